@@ -1,0 +1,30 @@
+# Installs the Debian packages named in the arguments that are not installed yet.
+# Sourced by the set-up scripts; safe to run again and again.
+isci_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# What building the tool needs.
+ISCI_BUILD_PACKAGES=(build-essential cmake pkg-config unixodbc unixodbc-dev qt6-base-dev
+  libgl-dev libsqliteodbc)
+
+# What the tests need on top: the three real drivers, a PostgreSQL server to start, GoogleTest.
+ISCI_TEST_PACKAGES=(libgtest-dev libgmock-dev odbc-postgresql tdsodbc postgresql
+  sqlite3 procps)
+
+isci_build() {
+  local dir="$1" type="$2"
+  shift 2
+  cmake -S "$ISCI_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
+  cmake --build "$dir" -j"$(nproc)"
+}

@@ -1,0 +1,60 @@
+# Starts a throwaway PostgreSQL cluster on a free loopback port for the tests and stops it
+# when the calling script exits. Exports ISCI_PG_HOST, ISCI_PG_PORT, ISCI_PG_DATABASE,
+# ISCI_PG_USER, ISCI_PG_PASSWORD for the fixture login, and ISCI_PG_CTL to stop and start it.
+
+isci_pg_bin() {
+  ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1
+}
+
+isci_free_port() {
+  local port
+  for port in $(seq 55432 55532); do
+    (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null || { echo "$port"; return 0; }
+  done
+  return 1
+}
+
+isci_start_postgres() {
+  local bin
+  bin=$(isci_pg_bin)
+  [ -x "$bin/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; return 1; }
+  ISCI_PG_DIR=$(mktemp -d /tmp/isci-pg.XXXXXX)
+  chmod 755 "$ISCI_PG_DIR"
+  # The server refuses to run as root, so it runs as an unprivileged user when we are root.
+  local as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    local runas=postgres
+    id "$runas" >/dev/null 2>&1 || runas=nobody
+    chown "$runas" "$ISCI_PG_DIR"
+    as=(runuser -u "$runas" --)
+  fi
+  export ISCI_PG_HOST=127.0.0.1
+  export ISCI_PG_PORT
+  ISCI_PG_PORT=$(isci_free_port)
+  export ISCI_PG_DATABASE=isci_test
+  export ISCI_PG_USER=isci
+  export ISCI_PG_PASSWORD
+  ISCI_PG_PASSWORD="pw-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+  export ISCI_PG_CTL="${as[*]} $bin/pg_ctl -D $ISCI_PG_DIR/data -l $ISCI_PG_DIR/log -w -o '-p $ISCI_PG_PORT -k $ISCI_PG_DIR -c listen_addresses=127.0.0.1'"
+
+  "${as[@]}" "$bin/initdb" -D "$ISCI_PG_DIR/data" -U postgres -E UTF8 --locale=C.UTF-8 \
+    --auth-local=trust --auth-host=scram-sha-256 >"$ISCI_PG_DIR/initdb.log" 2>&1 ||
+    { cat "$ISCI_PG_DIR/initdb.log" >&2; return 1; }
+  eval "$ISCI_PG_CTL start" >/dev/null || { cat "$ISCI_PG_DIR/log" >&2; return 1; }
+  trap isci_stop_postgres EXIT
+
+  local psql=("${as[@]}" "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$ISCI_PG_DIR" -p "$ISCI_PG_PORT" -U postgres)
+  "${psql[@]}" -d postgres -c "create role $ISCI_PG_USER login password '$ISCI_PG_PASSWORD'" \
+    -c "create database $ISCI_PG_DATABASE owner $ISCI_PG_USER encoding 'UTF8'"
+  # text + text lets the default key expression, written for SQL Server, run unchanged.
+  "${psql[@]}" -d "$ISCI_PG_DATABASE" \
+    -c "create operator + (leftarg = text, rightarg = text, function = textcat)"
+  echo "PostgreSQL test server on 127.0.0.1:$ISCI_PG_PORT ($ISCI_PG_DIR)"
+}
+
+isci_stop_postgres() {
+  [ -n "${ISCI_PG_DIR:-}" ] || return 0
+  eval "$ISCI_PG_CTL stop -m immediate" >/dev/null 2>&1 || true
+  rm -rf "$ISCI_PG_DIR"
+  ISCI_PG_DIR=""
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <sql.h>
+
+namespace odbc {
+
+// True for the two return codes that count as success.
+inline bool succeeded(SQLRETURN rc) noexcept {
+  return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// The single point where ODBC return codes become exceptions: returns on success and
+// otherwise throws DriverError with the diagnostic records of `handle`.
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const void* origin);
+
+// Throws the DriverError for a failed call on `handle`, whatever its return code.
+[[noreturn]] void raise(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
+                        const void* origin);
+
+}  // namespace odbc

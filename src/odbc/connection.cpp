@@ -1,0 +1,72 @@
+#include "odbc/connection.h"
+
+#include <algorithm>
+
+#include "odbc/check.h"
+#include "odbc/environment.h"
+#include "odbc/errors.h"
+#include "odbc/statement.h"
+
+namespace odbc {
+
+Connection::~Connection() { release(); }
+
+void Connection::detach(Statement* statement) noexcept {
+  statements_.erase(std::remove(statements_.begin(), statements_.end(), statement),
+                    statements_.end());
+}
+
+void Connection::open() {
+  if (connected_) return;
+  SQLHENV env = environment();
+  if (!dbc_) {
+    SQLHANDLE h = SQL_NULL_HANDLE;
+    check(SQLAllocHandle(SQL_HANDLE_DBC, env, &h), SQL_HANDLE_ENV, env, this);
+    dbc_ = Handle(SQL_HANDLE_DBC, h);
+  }
+  SQLHDBC dbc = dbc_.get();
+  SQLULEN cursors = 0;
+  check(SQLGetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, &cursors, 0, nullptr), SQL_HANDLE_DBC, dbc,
+        this);
+  if (cursors != cursorLibrary)
+    check(SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS,
+                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(cursorLibrary)), 0),
+          SQL_HANDLE_DBC, dbc, this);
+
+  std::string text = buildConnectionString(settings);
+  SQLCHAR completed[256];  // the driver's completed string is not used
+  SQLSMALLINT completedLength = 0;
+  check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                         completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT),
+        SQL_HANDLE_DBC, dbc, this);
+  connected_ = true;
+
+  SQLUINTEGER isolation = 0;
+  if (succeeded(SQLGetConnectAttr(dbc, SQL_ATTR_TXN_ISOLATION, &isolation, 0, nullptr)) &&
+      isolation != isolationLevel)
+    check(SQLSetConnectAttr(dbc, SQL_ATTR_TXN_ISOLATION,
+                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(isolationLevel)), 0),
+          SQL_HANDLE_DBC, dbc, this);
+}
+
+void Connection::close() {
+  if (!connected_) return;
+  for (Statement* statement : statements_) statement->freeHandle();
+  check(SQLDisconnect(dbc_.get()), SQL_HANDLE_DBC, dbc_.get(), this);
+  connected_ = false;
+}
+
+void Connection::release() noexcept {
+  for (Statement* statement : statements_) statement->freeHandle();
+  if (connected_) SQLDisconnect(dbc_.get());
+  connected_ = false;
+  dbc_.reset();
+}
+
+void Connection::discardError(const std::exception& error) noexcept {
+  const auto* driverError = dynamic_cast<const DriverError*>(&error);
+  if (driverError && driverError->origin() == this && driverError->isCommunicationFailure())
+    release();
+}
+
+}  // namespace odbc

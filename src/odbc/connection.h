@@ -1,0 +1,58 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "odbc/connection_string.h"
+#include "odbc/handle.h"
+
+namespace odbc {
+
+class Statement;
+
+// One ODBC connection whose handle is kept from one open to the next. Settings may be
+// changed at any time; they take effect at the next open.
+class Connection {
+ public:
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  // Closes and frees every bound statement, disconnects and frees the connection handle.
+  ~Connection();
+
+  ConnectionSettings settings{"", "", "", "SQL Server", {}};
+  SQLUINTEGER cursorLibrary = SQL_CUR_USE_DRIVER;
+  SQLUINTEGER isolationLevel = SQL_TXN_READ_COMMITTED;
+
+  // Connects with the current settings unless already connected; throws DriverError.
+  void open();
+
+  // Frees every bound statement's handle and disconnects; does nothing when not connected.
+  void close();
+
+  bool connected() const noexcept { return connected_; }
+
+  // Drops statements, connection and handle after a lost link; reports nothing.
+  void release() noexcept;
+
+  // Called once a reported error is discarded: releases the connection when the error is a
+  // driver error of this connection with an SQLSTATE of class 08.
+  void discardError(const std::exception& error) noexcept;
+
+  SQLHDBC handle() const noexcept { return dbc_.get(); }
+
+ private:
+  friend class Statement;
+  void attach(Statement* statement) { statements_.push_back(statement); }
+  void detach(Statement* statement) noexcept;
+
+  Handle dbc_;
+  bool connected_ = false;
+  std::vector<Statement*> statements_;
+};
+
+}  // namespace odbc

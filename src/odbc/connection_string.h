@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace odbc {
+
+// What goes into a driver connection string, element by element.
+struct ConnectionSettings {
+  std::string dataSource;
+  std::string userName;
+  std::string password;
+  std::string driver;
+  std::vector<std::string> attributes;  // each "KEY=value", sent in this order
+};
+
+// Builds the string for SQLDriverConnect. Empty values are left out; other values go out as
+// typed, except a login or password holding ";" or starting with "{", which is braced (with
+// "}" doubled) so that the driver receives it whole.
+std::string buildConnectionString(const ConnectionSettings& settings);
+
+// Returns `value` as a braced connection-string value: "{" + value with "}" doubled + "}".
+std::string bracedValue(std::string_view value);
+
+}  // namespace odbc

@@ -1,0 +1,28 @@
+#include "odbc/errors.h"
+
+#include <utility>
+
+namespace odbc {
+
+std::string driverErrorMessage(SQLRETURN returnCode, const std::vector<DiagRecord>& records) {
+  if (returnCode == SQL_INVALID_HANDLE) return "Invalid ODBC Handle";
+  if (returnCode == SQL_NO_DATA) return "No Data Found";
+  if (returnCode != SQL_ERROR && returnCode != SQL_SUCCESS_WITH_INFO)
+    return "ODBC Return Code " + std::to_string(returnCode);
+  // The driver's own words, without SQLSTATE or native code in front.
+  return records.empty() ? std::string() : records.front().message;
+}
+
+DriverError::DriverError(SQLRETURN returnCode, std::vector<DiagRecord> records, const void* origin)
+    : PackError(driverErrorMessage(returnCode, records)),
+      returnCode_(returnCode),
+      records_(std::move(records)),
+      origin_(origin) {}
+
+bool DriverError::isCommunicationFailure() const noexcept {
+  for (const DiagRecord& r : records_)
+    if (r.sqlState.size() >= 2 && r.sqlState[0] == '0' && r.sqlState[1] == '8') return true;
+  return false;
+}
+
+}  // namespace odbc

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <sql.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace odbc {
+
+// Any failure of the database layer.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A failure found by this layer's own checks, before or around the driver.
+class PackError : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
+
+inline constexpr const char* kInvalidParameterToken = "Invalid parameter token in SQL statement.";
+inline constexpr const char* kBlobUnavailable =
+    "Unable to retrieve blob.  You may have to increase the BlobSize property.";
+
+// One diagnostic record as SQLGetDiagRec returned it.
+struct DiagRecord {
+  std::string sqlState;
+  SQLINTEGER nativeError = 0;
+  std::string message;
+};
+
+// A call that the driver (or the driver manager) failed; carries its diagnostic records.
+class DriverError : public PackError {
+ public:
+  // `origin` identifies the connection the failing handle belongs to; it is never dereferenced.
+  DriverError(SQLRETURN returnCode, std::vector<DiagRecord> records, const void* origin);
+
+  SQLRETURN returnCode() const noexcept { return returnCode_; }
+  const std::vector<DiagRecord>& records() const noexcept { return records_; }
+  const void* origin() const noexcept { return origin_; }
+
+  // True when a record's SQLSTATE is of class 08, a lost or refused connection.
+  bool isCommunicationFailure() const noexcept;
+
+ private:
+  SQLRETURN returnCode_;
+  std::vector<DiagRecord> records_;
+  const void* origin_;
+};
+
+// Returns the message a DriverError shows for this return code and these records.
+std::string driverErrorMessage(SQLRETURN returnCode, const std::vector<DiagRecord>& records);
+
+}  // namespace odbc

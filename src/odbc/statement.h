@@ -1,0 +1,67 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "odbc/handle.h"
+
+namespace odbc {
+
+class Connection;
+
+// A forward-only, read-only statement on a Connection. It allocates its handle on the first
+// execute after each reconnection, and reads every row's values once, at fetch.
+class Statement {
+ public:
+  explicit Statement(Connection& connection);
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  // Largest piece of a long value read by one SQLGetData call.
+  std::size_t BlobSize = 32768;
+
+  // Stores the statement text, closing an open cursor first.
+  void setSql(std::string sql);
+  const std::string& sql() const noexcept { return sql_; }
+
+  // Runs the text directly (never prepared), connecting and allocating the handle as needed.
+  void execute();
+
+  // Fetches the next row and reads its long values whole; false at the end of the result.
+  bool fetchNext();
+
+  // Text of column `number` (from 1) of the current row; empty for NULL or a number outside
+  // the result. The view stays valid until the next fetch or close.
+  std::string_view columnText(int number);
+
+  // Closes the cursor, resets parameters and unbinds; the handle and the text remain.
+  void close();
+
+  bool hasHandle() const noexcept { return static_cast<bool>(stmt_); }
+
+ private:
+  friend class Connection;
+  struct Column;
+
+  // Closes the cursor and frees the handle; errors are ignored since the handle goes anyway.
+  void freeHandle() noexcept;
+  void allocate();
+  void describeAndBind();
+  void readLongColumns();
+  void setAttributeWhereDifferent(SQLINTEGER attribute, SQLULEN wanted);
+
+  Connection& connection_;
+  Handle stmt_;
+  std::string sql_;
+  bool cursorOpen_ = false;
+  bool described_ = false;
+  std::vector<Column> columns_;
+};
+
+}  // namespace odbc

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace odbc {
+
+// Returns the value cut at its first NUL byte, as character data is read.
+std::string_view untilNul(std::string_view value) noexcept;
+
+// Returns the value cut at its first NUL with every trailing byte 0x00-0x20 removed.
+std::string_view trimmedTrailing(std::string_view value) noexcept;
+
+// Decimal digits with a leading "-" when negative.
+std::string integerText(std::int64_t value);
+
+// 23 characters: sign or blank, d.dddddddddddddd, "E", exponent sign and four digits.
+std::string exponentText(double value);
+
+// year-month-day; month, day and a one-digit year get a leading zero.
+std::string dateText(const SQL_DATE_STRUCT& date);
+
+// hour:minute:second, two digits each.
+std::string timeText(const SQL_TIME_STRUCT& time);
+
+// date, blank, time, ".", and the fraction as nine digits.
+std::string timestampText(const SQL_TIMESTAMP_STRUCT& stamp);
+
+}  // namespace odbc

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace isci {
+
+// Walks a row's text line by line without copying. A line ends at CR, LF or NUL; one CR and
+// then one LF are swallowed after it, so CR LF is one break while LF CR is two. A NUL ends
+// the text, and a break at the very end starts no further line.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) noexcept;
+
+  // Stores the next line in `line` and returns true, or returns false when no line is left.
+  bool next(std::string_view& line) noexcept;
+
+ private:
+  const char* pos_;
+  const char* end_;
+};
+
+}  // namespace isci

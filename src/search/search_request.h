@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace isci {
+
+// The eleven inputs of one search, each text taken exactly as the operator typed it.
+struct SearchRequest {
+  std::string server;
+  std::string database;
+  std::string user;
+  std::string password;
+  std::string table;
+  std::string memoField;
+  std::string returnField;
+  std::string orderBy;
+  std::string condition1;
+  std::string condition2;
+  bool trimLine = true;
+};
+
+// Lower-cases both search terms in place, as they are written back to their boxes.
+void normaliseTerms(SearchRequest& request);
+
+// Returns the one SELECT statement a search sends; the terms never reach it.
+std::string queryText(const SearchRequest& request);
+
+}  // namespace isci

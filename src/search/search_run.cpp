@@ -1,0 +1,46 @@
+#include "search/search_run.h"
+
+#include <string>
+
+#include "search/line_matcher.h"
+#include "search/line_reader.h"
+#include "search/report_line.h"
+
+namespace isci {
+
+void runSearch(odbc::Connection& database, odbc::Statement& hstmt, RequestSource& source,
+               ResultPane& pane) {
+  SearchRequest request = source.request();
+  pane.clear();
+  pane.appendLine(kBeginMarker);
+
+  database.close();
+  database.settings.dataSource.clear();
+  database.settings.userName = request.user;
+  database.settings.password = request.password;
+  database.settings.attributes = {"SERVER=" + request.server, "DATABASE=" + request.database};
+  database.open();
+
+  normaliseTerms(request);
+  source.writeTerms(request.condition1, request.condition2);
+
+  hstmt.setSql(queryText(request));
+  hstmt.execute();
+
+  LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
+  std::string line;
+  while (hstmt.fetchNext()) {
+    LineReader lines(hstmt.columnText(2));
+    std::string_view text;
+    for (std::size_t n = 1; lines.next(text); ++n) {
+      if (!matcher.matches(text)) continue;
+      line.clear();
+      appendReportLine(line, hstmt.columnText(1), n, text);
+      pane.appendLine(line);
+    }
+  }
+  pane.appendLine(kEndMarker);
+  hstmt.close();
+}
+
+}  // namespace isci

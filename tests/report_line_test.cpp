@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/error_text.h"
+#include "search/report_line.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct ReportCase {
+  const char* name;
+  std::string key;
+  std::size_t lineNumber;
+  std::string line;
+  std::string report;
+};
+
+class ReportLineTest : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReportLineTest, Formats) {
+  const ReportCase& c = GetParam();
+  EXPECT_EQ(isci::reportLine(c.key, c.lineNumber, c.line), c.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReportLineTest,
+    testing::Values(
+        ReportCase{"Plain", "A-1", 3, "select 1", "A-1 ==== Line: 3 ====> select 1"},
+        ReportCase{"BlanksAndTabsTrimmedAtEnds", "k", 1, " \t  select *   FROM T \t ",
+                   "k ==== Line: 1 ====> select *   FROM T"},
+        ReportCase{"ControlBytesTrimmed", "k", 2, "\x01\x1f" "x\x7f\x02"s,
+                   "k ==== Line: 2 ====> x\x7f"},
+        ReportCase{"NulIsAControlByte", "k", 2, "\0x\0"s, "k ==== Line: 2 ====> x"},
+        ReportCase{"HighBytesNeverTrimmed", "k", 1, "\xA0x\xA0", "k ==== Line: 1 ====> \xA0x\xA0"},
+        ReportCase{"BlankLineShowsEmpty", "k", 7, " \t ", "k ==== Line: 7 ====> "},
+        ReportCase{"EmptyKey", "", 12, "x", " ==== Line: 12 ====> x"},
+        ReportCase{"LargeLineNumberUnpadded", "k", 1234567, "x", "k ==== Line: 1234567 ====> x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Markers, AreFortySevenCharactersAround) {
+  EXPECT_EQ(isci::kBeginMarker, std::string(21, '-') + "BEGIN" + std::string(21, '-'));
+  EXPECT_EQ(isci::kEndMarker, std::string(22, '-') + "END" + std::string(22, '-'));
+  EXPECT_EQ(isci::kBeginMarker.size(), 47u);
+  EXPECT_EQ(isci::kEndMarker.size(), 47u);
+}
+
+struct PeriodCase {
+  std::string message;
+  std::string shown;
+};
+
+class PeriodRuleTest : public testing::TestWithParam<PeriodCase> {};
+
+TEST_P(PeriodRuleTest, AppendsAPeriodOnlyAfterCharactersSortingAfterIt) {
+  EXPECT_EQ(isci::withClosingPeriod(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, PeriodRuleTest,
+    testing::Values(PeriodCase{"", ""}, PeriodCase{"Done.", "Done."},
+                    PeriodCase{"Bad name 'x'", "Bad name 'x'"}, PeriodCase{"(x)", "(x)"},
+                    PeriodCase{"Stop!", "Stop!"}, PeriodCase{"a,", "a,"}, PeriodCase{"a-", "a-"},
+                    PeriodCase{"trailing ", "trailing "}, PeriodCase{"Login failed", "Login failed."},
+                    PeriodCase{"Code 42", "Code 42."}, PeriodCase{"Why?", "Why?."},
+                    PeriodCase{"Note:", "Note:."}, PeriodCase{"a/", "a/."},
+                    PeriodCase{"Napaka č", "Napaka č."}));
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "search/search_request.h"
+
+namespace testsupport {
+
+// The database behind "SQL Server" in this test process: each test executable links one
+// backend, and CTest points ODBCSYSINI at the matching driver registration.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual std::string name() const = 0;
+  // A request that reaches the fixture database, with the start-up values elsewhere.
+  virtual isci::SearchRequest request() const = 0;
+  // Runs fixture statements (DDL, inserts) as the test's administrator.
+  virtual void exec(const std::vector<std::string>& statements) const = 0;
+  // A table name no other test process uses at the same time.
+  virtual std::string table(const std::string& base) const = 0;
+  // The SQL that joins texts, "+" where the fixture has the operator, "||" elsewhere.
+  virtual std::string concat() const = 0;
+};
+
+const Backend& backend();
+
+// Returns the connection string a search with `request` sends, for raw fixture work.
+std::string connectionStringFor(const isci::SearchRequest& request);
+
+// True when the tests of this backend must run rather than be skipped.
+bool backendRequired();
+
+// The start-up values of the window, with condition 1 as it opens.
+isci::SearchRequest startUpRequest();
+
+}  // namespace testsupport

@@ -1,0 +1,36 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "odbc/connection_string.h"
+#include "support/backend.h"
+
+namespace testsupport {
+
+std::string connectionStringFor(const isci::SearchRequest& request) {
+  odbc::ConnectionSettings settings;
+  settings.userName = request.user;
+  settings.password = request.password;
+  settings.driver = "SQL Server";
+  settings.attributes = {"SERVER=" + request.server, "DATABASE=" + request.database};
+  return odbc::buildConnectionString(settings);
+}
+
+bool backendRequired() {
+  const char* value = std::getenv("ISCI_REQUIRE_ALL_BACKENDS");
+  return value && std::strcmp(value, "1") == 0;
+}
+
+isci::SearchRequest startUpRequest() {
+  isci::SearchRequest r;
+  r.server = "(local)";
+  r.database = "msVelmora";
+  r.table = "RunSQLPost";
+  r.memoField = "SQLExp";
+  r.returnField = "Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje";
+  r.orderBy = "Kljuc, Poz";
+  r.condition1 = "fPogoj1";
+  r.trimLine = true;
+  return r;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,47 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/backend.h"
+#include "support/raw_odbc.h"
+
+namespace testsupport {
+
+namespace {
+
+std::string env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The throwaway server that scripts/test starts; its port goes after a ";" in the server box,
+// which the connection string carries on as a further element.
+class PostgresBackend : public Backend {
+ public:
+  std::string name() const override { return "postgres"; }
+  isci::SearchRequest request() const override {
+    isci::SearchRequest r = startUpRequest();
+    r.server = env("ISCI_PG_HOST") + ";Port=" + env("ISCI_PG_PORT");
+    r.database = env("ISCI_PG_DATABASE");
+    r.user = env("ISCI_PG_USER");
+    r.password = env("ISCI_PG_PASSWORD");
+    return r;
+  }
+  void exec(const std::vector<std::string>& statements) const override {
+    rawExec(connectionStringFor(request()), statements);
+  }
+  std::string table(const std::string& base) const override {
+    return base + "_" + std::to_string(getpid());
+  }
+  std::string concat() const override { return "+"; }
+};
+
+}  // namespace
+
+const Backend& backend() {
+  static PostgresBackend instance;
+  return instance;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,51 @@
+#include "support/raw_odbc.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+std::string diag(SQLSMALLINT type, SQLHANDLE h) {
+  SQLCHAR state[6] = {}, text[1024] = {};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  SQLGetDiagRec(type, h, 1, state, &native, text, sizeof text, &length);
+  return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(text);
+}
+
+}  // namespace
+
+void rawExec(const std::string& connectionString, const std::vector<std::string>& statements) {
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  std::string error;
+  SQLCHAR out[1024];
+  SQLSMALLINT outLength = 0;
+  SQLRETURN rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)connectionString.c_str(), SQL_NTS, out,
+                                  sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+  if (!SQL_SUCCEEDED(rc)) {
+    error = "connect: " + diag(SQL_HANDLE_DBC, dbc);
+  } else {
+    for (const std::string& sql : statements) {
+      SQLHSTMT stmt = SQL_NULL_HSTMT;
+      SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+      rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
+      if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) error = sql.substr(0, 200) + ": " + diag(SQL_HANDLE_STMT, stmt);
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+      if (!error.empty()) break;
+    }
+    SQLDisconnect(dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  if (!error.empty()) throw std::runtime_error(error);
+}
+
+}  // namespace testsupport
