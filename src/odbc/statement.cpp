@@ -13,10 +13,9 @@ namespace odbc {
 
 namespace {
 
-// How a column is fetched and turned into text.
+// How a column's value is read and turned into text.
 enum class Kind {
-  Char,        // bound character data, trailing blanks and breaks trimmed
-  CharAsLong,  // character data too wide (or of unknown width) to bind: read whole, then trimmed
+  Char,        // character data, read whole; trailing blanks and breaks trimmed
   LongChar,    // long text, read whole and kept as it is
   LongBinary,  // long binary, read whole and kept up to the first NUL
   Integer,
@@ -28,17 +27,13 @@ enum class Kind {
   Other,  // binary, GUID and anything unknown read as empty text
 };
 
-// UTF-8 needs up to four bytes for one character of a column's declared size.
-constexpr SQLULEN kBytesPerChar = 4;
-
-Kind kindOf(SQLSMALLINT type, SQLULEN size, std::size_t blobSize) {
+Kind kindOf(SQLSMALLINT type) {
   switch (type) {
     case SQL_CHAR:
     case SQL_VARCHAR:
     case SQL_WCHAR:
     case SQL_WVARCHAR:
-      // Drivers report (n)varchar(max) with size 0 or a huge size; binding it would cut it.
-      return (size == 0 || size > blobSize) ? Kind::CharAsLong : Kind::Char;
+      return Kind::Char;
     case SQL_LONGVARCHAR:
     case SQL_WLONGVARCHAR:
       return Kind::LongChar;
@@ -68,17 +63,42 @@ Kind kindOf(SQLSMALLINT type, SQLULEN size, std::size_t blobSize) {
   }
 }
 
-bool isLong(Kind kind) {
-  return kind == Kind::CharAsLong || kind == Kind::LongChar || kind == Kind::LongBinary;
+bool isText(Kind kind) {
+  return kind == Kind::Char || kind == Kind::LongChar || kind == Kind::LongBinary;
+}
+
+// The C type and size a fixed-size value is read as; 0 for the kinds that are not.
+struct FixedTarget {
+  SQLSMALLINT cType;
+  std::size_t bytes;
+};
+
+FixedTarget fixedTarget(Kind kind) {
+  switch (kind) {
+    case Kind::Integer:
+      return {SQL_C_SBIGINT, sizeof(std::int64_t)};
+    case Kind::Bit:
+      return {SQL_C_BIT, sizeof(unsigned char)};
+    case Kind::Real:
+      return {SQL_C_DOUBLE, sizeof(double)};
+    case Kind::Date:
+      return {SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT)};
+    case Kind::Time:
+      return {SQL_C_TYPE_TIME, sizeof(SQL_TIME_STRUCT)};
+    case Kind::Timestamp:
+      return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT)};
+    default:
+      return {0, 0};
+  }
 }
 
 }  // namespace
 
 struct Statement::Column {
   Kind kind = Kind::Other;
-  std::vector<char> buffer;  // bound values land here
-  SQLLEN indicator = SQL_NULL_DATA;
-  std::string longValue;  // long values are read into here at fetch
+  bool isNull = true;
+  std::string value;  // text and binary values, read whole at fetch
+  alignas(std::int64_t) char fixed[sizeof(SQL_TIMESTAMP_STRUCT)];  // fixed-size values
   bool textReady = false;
   std::string text;  // formed once per row for the types that need formatting
   std::string_view view;
@@ -130,87 +150,60 @@ void Statement::execute() {
   columns_.clear();
 }
 
-void Statement::describeAndBind() {
+void Statement::describe() {
   SQLHSTMT h = stmt_.get();
   SQLSMALLINT count = 0;
   check(SQLNumResultCols(h, &count), SQL_HANDLE_STMT, h, &connection_);
   columns_.assign(static_cast<std::size_t>(count), Column{});
   for (SQLUSMALLINT n = 1; n <= count; ++n) {
-    Column& column = columns_[n - 1];
     SQLCHAR name[256];
     SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
     check(SQLDescribeCol(h, n, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
           SQL_HANDLE_STMT, h, &connection_);
-    column.kind = kindOf(type, size, BlobSize);
-    SQLSMALLINT cType = 0;
-    std::size_t bytes = 0;
-    switch (column.kind) {
-      case Kind::Char:
-        cType = SQL_C_CHAR;
-        bytes = size * kBytesPerChar + 1;
-        break;
-      case Kind::Integer:
-        cType = SQL_C_SBIGINT;
-        bytes = sizeof(std::int64_t);
-        break;
-      case Kind::Bit:
-        cType = SQL_C_BIT;
-        bytes = sizeof(unsigned char);
-        break;
-      case Kind::Real:
-        cType = SQL_C_DOUBLE;
-        bytes = sizeof(double);
-        break;
-      case Kind::Date:
-        cType = SQL_C_TYPE_DATE;
-        bytes = sizeof(SQL_DATE_STRUCT);
-        break;
-      case Kind::Time:
-        cType = SQL_C_TYPE_TIME;
-        bytes = sizeof(SQL_TIME_STRUCT);
-        break;
-      case Kind::Timestamp:
-        cType = SQL_C_TYPE_TIMESTAMP;
-        bytes = sizeof(SQL_TIMESTAMP_STRUCT);
-        break;
-      default:
-        continue;  // long columns are read at fetch, the rest never
-    }
-    column.buffer.assign(bytes, '\0');
-    check(SQLBindCol(h, n, cType, column.buffer.data(), static_cast<SQLLEN>(bytes),
-                     &column.indicator),
-          SQL_HANDLE_STMT, h, &connection_);
+    columns_[n - 1].kind = kindOf(type);
   }
   described_ = true;
 }
 
-void Statement::readLongColumns() {
+// Every value is read with SQLGetData, column by column in select-list order, rather than
+// bound: drivers report sizes such as 0 for varchar(max) or 255 for an unsized varchar, and a
+// buffer sized from them would silently cut the text.
+void Statement::readRow() {
   SQLHSTMT h = stmt_.get();
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     Column& column = columns_[i];
-    if (!isLong(column.kind)) continue;
-    const bool text = column.kind != Kind::LongBinary;
+    column.textReady = false;
+    column.isNull = true;
+    if (column.kind == Kind::Other) continue;
     const auto number = static_cast<SQLUSMALLINT>(i + 1);
-    const PieceCall call = [&](char* buffer, SQLLEN size, SQLLEN* indicator) {
-      const SQLRETURN rc =
-          SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator);
+    if (isText(column.kind)) {
+      const bool text = column.kind != Kind::LongBinary;
+      const PieceCall call = [&](char* buffer, SQLLEN size, SQLLEN* indicator) {
+        const SQLRETURN rc =
+            SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator);
+        if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, &connection_);
+        return rc;
+      };
+      column.isNull = !readLongValue(call, BlobSize, text, column.value);
+    } else {
+      const FixedTarget target = fixedTarget(column.kind);
+      SQLLEN indicator = 0;
+      const SQLRETURN rc = SQLGetData(h, number, target.cType, column.fixed,
+                                      static_cast<SQLLEN>(target.bytes), &indicator);
       if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, &connection_);
-      return rc;
-    };
-    const bool present = readLongValue(call, BlobSize, text, column.longValue);
-    column.indicator = present ? static_cast<SQLLEN>(column.longValue.size()) : SQL_NULL_DATA;
+      column.isNull = rc == SQL_NO_DATA || indicator == SQL_NULL_DATA;
+    }
   }
 }
 
 bool Statement::fetchNext() {
-  if (!described_) describeAndBind();
+  if (!described_) describe();
   SQLHSTMT h = stmt_.get();
   const SQLRETURN rc = SQLFetch(h);
   if (rc == SQL_NO_DATA) return false;
   check(rc, SQL_HANDLE_STMT, h, &connection_);
-  for (Column& column : columns_) column.textReady = false;
-  readLongColumns();
+  readRow();
   return true;
 }
 
@@ -220,23 +213,15 @@ std::string_view Statement::columnText(int number) {
   if (column.textReady) return column.view;
   column.textReady = true;
   column.view = {};
-  if (column.indicator == SQL_NULL_DATA) return column.view;
-  const char* data = column.buffer.data();
+  if (column.isNull) return column.view;
+  const char* data = column.fixed;
   switch (column.kind) {
-    case Kind::Char: {
-      const std::size_t capacity = column.buffer.size() - 1;
-      const std::size_t length =
-          column.indicator < 0 ? capacity
-                               : std::min(static_cast<std::size_t>(column.indicator), capacity);
-      column.view = trimmedTrailing(std::string_view(data, length));
-      break;
-    }
-    case Kind::CharAsLong:
-      column.view = trimmedTrailing(column.longValue);
+    case Kind::Char:
+      column.view = trimmedTrailing(column.value);
       break;
     case Kind::LongChar:
     case Kind::LongBinary:
-      column.view = untilNul(column.longValue);
+      column.view = untilNul(column.value);
       break;
     case Kind::Integer: {
       std::int64_t value;

@@ -33,14 +33,14 @@ class Statement {
   // Runs the text directly (never prepared), connecting and allocating the handle as needed.
   void execute();
 
-  // Fetches the next row and reads its long values whole; false at the end of the result.
+  // Fetches the next row and reads all its values; false at the end of the result.
   bool fetchNext();
 
   // Text of column `number` (from 1) of the current row; empty for NULL or a number outside
   // the result. The view stays valid until the next fetch or close.
   std::string_view columnText(int number);
 
-  // Closes the cursor, resets parameters and unbinds; the handle and the text remain.
+  // Closes the cursor and resets the statement; the handle and the text remain.
   void close();
 
   bool hasHandle() const noexcept { return static_cast<bool>(stmt_); }
@@ -52,8 +52,8 @@ class Statement {
   // Closes the cursor and frees the handle; errors are ignored since the handle goes anyway.
   void freeHandle() noexcept;
   void allocate();
-  void describeAndBind();
-  void readLongColumns();
+  void describe();
+  void readRow();
   void setAttributeWhereDifferent(SQLINTEGER attribute, SQLULEN wanted);
 
   Connection& connection_;

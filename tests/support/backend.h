@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,14 @@ class Backend {
   virtual void exec(const std::vector<std::string>& statements) const = 0;
   // A table name no other test process uses at the same time.
   virtual std::string table(const std::string& base) const = 0;
-  // The SQL that joins texts, "+" where the fixture has the operator, "||" elsewhere.
-  virtual std::string concat() const = 0;
+  // The row key "Kljuc-Poz": the start-up expression where the fixture has a text "+".
+  virtual std::string keyExpression() const = 0;
 };
 
 const Backend& backend();
+
+// Runs one fixture statement with its "?" markers bound to texts (NULL where empty).
+void execWithTexts(const std::string& sql, const std::vector<std::optional<std::string>>& texts);
 
 // Returns the connection string a search with `request` sends, for raw fixture work.
 std::string connectionStringFor(const isci::SearchRequest& request);

@@ -3,6 +3,7 @@
 
 #include "odbc/connection_string.h"
 #include "support/backend.h"
+#include "support/raw_odbc.h"
 
 namespace testsupport {
 
@@ -13,6 +14,10 @@ std::string connectionStringFor(const isci::SearchRequest& request) {
   settings.driver = "SQL Server";
   settings.attributes = {"SERVER=" + request.server, "DATABASE=" + request.database};
   return odbc::buildConnectionString(settings);
+}
+
+void execWithTexts(const std::string& sql, const std::vector<std::optional<std::string>>& texts) {
+  rawExecWithTexts(connectionStringFor(backend().request()), sql, texts);
 }
 
 bool backendRequired() {

@@ -18,7 +18,7 @@ class FreeTdsBackend : public Backend {
   }
   void exec(const std::vector<std::string>&) const override {}
   std::string table(const std::string& base) const override { return base; }
-  std::string concat() const override { return "+"; }
+  std::string keyExpression() const override { return startUpRequest().returnField; }
 };
 
 }  // namespace

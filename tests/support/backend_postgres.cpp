@@ -34,7 +34,7 @@ class PostgresBackend : public Backend {
   std::string table(const std::string& base) const override {
     return base + "_" + std::to_string(getpid());
   }
-  std::string concat() const override { return "+"; }
+  std::string keyExpression() const override { return startUpRequest().returnField; }
 };
 
 }  // namespace

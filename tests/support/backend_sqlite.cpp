@@ -31,7 +31,7 @@ class SqliteBackend : public Backend {
     rawExec(connectionStringFor(request()), statements);
   }
   std::string table(const std::string& base) const override { return base; }
-  std::string concat() const override { return "||"; }
+  std::string keyExpression() const override { return "Kljuc || '-' || Poz"; }
 
  private:
   std::string file_;

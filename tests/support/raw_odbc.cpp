@@ -19,7 +19,11 @@ std::string diag(SQLSMALLINT type, SQLHANDLE h) {
 
 }  // namespace
 
-void rawExec(const std::string& connectionString, const std::vector<std::string>& statements) {
+namespace {
+
+// Connects, runs `work` on the connection and always disconnects; throws what work reported.
+template <typename Work>
+void withConnection(const std::string& connectionString, Work work) {
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
   SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
@@ -33,19 +37,51 @@ void rawExec(const std::string& connectionString, const std::vector<std::string>
   if (!SQL_SUCCEEDED(rc)) {
     error = "connect: " + diag(SQL_HANDLE_DBC, dbc);
   } else {
-    for (const std::string& sql : statements) {
-      SQLHSTMT stmt = SQL_NULL_HSTMT;
-      SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-      rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
-      if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) error = sql.substr(0, 200) + ": " + diag(SQL_HANDLE_STMT, stmt);
-      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-      if (!error.empty()) break;
-    }
+    error = work(dbc);
     SQLDisconnect(dbc);
   }
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
   if (!error.empty()) throw std::runtime_error(error);
+}
+
+}  // namespace
+
+void rawExec(const std::string& connectionString, const std::vector<std::string>& statements) {
+  withConnection(connectionString, [&](SQLHDBC dbc) {
+    std::string error;
+    for (const std::string& sql : statements) {
+      SQLHSTMT stmt = SQL_NULL_HSTMT;
+      SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+      SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
+      if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        error = sql.substr(0, 200) + ": " + diag(SQL_HANDLE_STMT, stmt);
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+      if (!error.empty()) break;
+    }
+    return error;
+  });
+}
+
+void rawExecWithTexts(const std::string& connectionString, const std::string& sql,
+                      const std::vector<std::optional<std::string>>& texts) {
+  withConnection(connectionString, [&](SQLHDBC dbc) {
+    std::string error;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    std::vector<SQLLEN> lengths(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      lengths[i] = texts[i] ? static_cast<SQLLEN>(texts[i]->size()) : SQL_NULL_DATA;
+      SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                       SQL_LONGVARCHAR, texts[i] ? texts[i]->size() + 1 : 1, 0,
+                       texts[i] ? const_cast<char*>(texts[i]->data()) : nullptr, 0, &lengths[i]);
+    }
+    SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+      error = sql.substr(0, 200) + ": " + diag(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return error;
+  });
 }
 
 }  // namespace testsupport

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "odbc/connection_string.h"
+#include "odbc/errors.h"
+#include "odbc/parameter_scan.h"
+#include "odbc/value_text.h"
+
+namespace {
+
+struct ScanCase {
+  const char* name;
+  std::string sql;
+  std::string sent;  // empty: the scan must refuse the text
+};
+
+class ParameterScanTest : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(ParameterScanTest, ReplacesNamedParametersOutsideLiterals) {
+  const ScanCase& c = GetParam();
+  if (c.sent.empty()) {
+    try {
+      odbc::scanParameters(c.sql);
+      FAIL() << "accepted " << c.sql;
+    } catch (const odbc::PackError& e) {
+      EXPECT_STREQ(e.what(), "Invalid parameter token in SQL statement.");
+    }
+  } else {
+    EXPECT_EQ(odbc::scanParameters(c.sql), c.sent);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParameterScanTest,
+    testing::Values(
+        ScanCase{"NoColon", "select a, b from t order by a", "select a, b from t order by a"},
+        ScanCase{"NameBecomesQuestionMark", "select :Kljuc_1, b", "select ?, b"},
+        ScanCase{"AllNameCharacters", "x :aZ09@_ y", "x ? y"},
+        ScanCase{"ColonInLiteralStays", "select 'a:b', x", "select 'a:b', x"},
+        ScanCase{"DoubledQuoteKeepsLiteralOpen", "select 'it'':s' + :p", "select 'it'':s' + ?"},
+        ScanCase{"EmptyLiteralThenName", "select '' + :p", "select '' + ?"},
+        ScanCase{"DoubleQuotesNotRecognised", "select \":x\"", "select \"?\""},
+        ScanCase{"ColonBlankRefused", "select : x", ""},
+        ScanCase{"ColonAtEndRefused", "select x:", ""},
+        ScanCase{"DoubleColonRefused", "select x::text", ""},
+        ScanCase{"AccentedLetterIsNoName", "select :č", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ConnectionCase {
+  const char* name;
+  std::string user;
+  std::string password;
+  std::string server;
+  std::string text;
+};
+
+class ConnectionStringTest : public testing::TestWithParam<ConnectionCase> {};
+
+TEST_P(ConnectionStringTest, BuildsTheDriverString) {
+  const ConnectionCase& c = GetParam();
+  odbc::ConnectionSettings s;
+  s.driver = "SQL Server";
+  s.userName = c.user;
+  s.password = c.password;
+  s.attributes = {"SERVER=" + c.server, "DATABASE=msVelmora"};
+  EXPECT_EQ(odbc::buildConnectionString(s), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logins, ConnectionStringTest,
+    testing::Values(
+        ConnectionCase{"StartUp", "", "", "(local)",
+                       "DRIVER=SQL Server;SERVER=(local);DATABASE=msVelmora;"},
+        ConnectionCase{"UserAndPassword", "sa", "pw", "(local)",
+                       "UID=sa;PWD=pw;DRIVER=SQL Server;SERVER=(local);DATABASE=msVelmora;"},
+        ConnectionCase{"EmptyServerStillSent", "", "", "",
+                       "DRIVER=SQL Server;SERVER=;DATABASE=msVelmora;"},
+        ConnectionCase{"ServerCarriesFurtherElements", "", "", "db1;Port=1433",
+                       "DRIVER=SQL Server;SERVER=db1;Port=1433;DATABASE=msVelmora;"},
+        ConnectionCase{"PasswordWithSemicolonIsBraced", "", "a;b}c", "s",
+                       "PWD={a;b}}c};DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"},
+        ConnectionCase{"PasswordStartingWithBraceIsBraced", "", "{x", "s",
+                       "PWD={{x};DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"},
+        ConnectionCase{"UserWithSemicolonIsBraced", "dom;u", "", "s",
+                       "UID={dom;u};DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"},
+        ConnectionCase{"OtherSpecialCharactersGoAsTyped", "u=1 ", "p}w=", "s",
+                       "UID=u=1 ;PWD=p}w=;DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ValueText, ExponentFormIsTwentyThreeCharacters) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1.5, " 1.50000000000000E+0000"},
+      {-1.5, "-1.50000000000000E+0000"},
+      {0.0, " 0.00000000000000E+0000"},
+      {12345.678, " 1.23456780000000E+0004"},
+      {-0.00012, "-1.20000000000000E-0004"},
+      {1e300, " 1.00000000000000E+0300"},
+      {2.0 / 3.0, " 6.66666666666667E-0001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(odbc::exponentText(c.value), c.text);
+    EXPECT_EQ(odbc::exponentText(c.value).size(), 23u);
+  }
+}
+
+TEST(ValueText, DatesAndTimesArePadded) {
+  EXPECT_EQ(odbc::dateText({2024, 3, 7}), "2024-03-07");
+  EXPECT_EQ(odbc::dateText({5, 12, 31}), "05-12-31");
+  EXPECT_EQ(odbc::timeText({9, 5, 0}), "09:05:00");
+  EXPECT_EQ(odbc::timestampText({1999, 1, 2, 3, 4, 5, 120000000}),
+            "1999-01-02 03:04:05.120000000");
+  EXPECT_EQ(odbc::timestampText({2024, 10, 20, 23, 59, 58, 7}), "2024-10-20 23:59:58.000000007");
+}
+
+TEST(ValueText, CharacterTrimsTrailingBlanksAndBreaksAndStopsAtNul) {
+  using namespace std::string_literals;
+  EXPECT_EQ(odbc::trimmedTrailing("  a b \t\r\n \x01"), "  a b");
+  EXPECT_EQ(odbc::trimmedTrailing("x\xA0"), "x\xA0");
+  EXPECT_EQ(odbc::trimmedTrailing("ab \0cd"s), "ab");
+  EXPECT_EQ(odbc::untilNul("ab \r\n\0cd"s), "ab \r\n");
+  EXPECT_EQ(odbc::integerText(-9223372036854775807LL - 1), "-9223372036854775808");
+}
+
+TEST(DriverError, MessageIsTheFirstRecordOrTheFixedTextForTheCode) {
+  const std::vector<odbc::DiagRecord> records = {{"42S02", 208, "Invalid object name 'x'."},
+                                                 {"01000", 0, "second"}};
+  EXPECT_EQ(odbc::DriverError(SQL_ERROR, records, nullptr).what(),
+            std::string("Invalid object name 'x'."));
+  EXPECT_EQ(odbc::DriverError(SQL_SUCCESS_WITH_INFO, records, nullptr).what(),
+            std::string("Invalid object name 'x'."));
+  EXPECT_EQ(odbc::DriverError(SQL_INVALID_HANDLE, records, nullptr).what(),
+            std::string("Invalid ODBC Handle"));
+  EXPECT_EQ(odbc::DriverError(SQL_NO_DATA, records, nullptr).what(), std::string("No Data Found"));
+  EXPECT_EQ(odbc::DriverError(SQL_NEED_DATA, records, nullptr).what(),
+            std::string("ODBC Return Code 99"));
+  EXPECT_FALSE(odbc::DriverError(SQL_ERROR, records, nullptr).isCommunicationFailure());
+  EXPECT_TRUE(odbc::DriverError(SQL_ERROR, {{"01000", 0, "a"}, {"08S01", 0, "link"}}, nullptr)
+                  .isCommunicationFailure());
+}
+
+}  // namespace
