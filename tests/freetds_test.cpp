@@ -2,7 +2,11 @@
 
 #include "odbc/connection.h"
 #include "odbc/errors.h"
+#include "odbc/statement.h"
+#include "search/report_line.h"
+#include "search/search_run.h"
 #include "support/backend.h"
+#include "support/recording.h"
 
 namespace {
 
@@ -25,6 +29,24 @@ TEST(FreeTds, UnreachableServerReportsTheDriversConnectionError) {
     EXPECT_TRUE(e.isCommunicationFailure());
   }
   EXPECT_FALSE(db.connected());
+}
+
+TEST(FreeTds, SearchAgainstAWrongServerLeavesTheBeginMarkerAndTheTerms) {
+  isci::SearchRequest r = testsupport::backend().request();
+  r.condition1 = "SELECT";
+  testsupport::BoxSource source(r);
+  testsupport::RecordingPane pane;
+  odbc::Connection db;
+  odbc::Statement stmt(db);
+  try {
+    isci::runSearch(db, stmt, source, pane);
+    FAIL() << "connected to a closed port";
+  } catch (const odbc::DriverError& e) {
+    db.discardError(e);
+  }
+  EXPECT_EQ(pane.lines, std::vector<std::string>{std::string(isci::kBeginMarker)});
+  EXPECT_EQ(source.boxes.condition1, "SELECT");
+  EXPECT_EQ(db.handle(), nullptr) << "a connection error releases the handle";
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -6,6 +8,23 @@
 #include "support/raw_odbc.h"
 
 namespace testsupport {
+
+namespace {
+
+// Completes the test-local ODBC environment from ODBCSYSINI before any ODBC call, so that
+// neither the user's DSNs nor the machine's FreeTDS configuration play a part.
+const bool kStackEnvironment = [] {
+  if (const char* dir = std::getenv("ODBCSYSINI")) {
+    const std::string d(dir);
+    setenv("ODBCINSTINI", "odbcinst.ini", 0);
+    setenv("ODBCINI", (d + "/odbc.ini").c_str(), 0);
+    setenv("FREETDSCONF", (d + "/freetds.conf").c_str(), 0);
+    setenv("ISCI_TRACE_FILE", (d + "/trace.log").c_str(), 0);
+  }
+  return true;
+}();
+
+}  // namespace
 
 std::string connectionStringFor(const isci::SearchRequest& request) {
   odbc::ConnectionSettings settings;
