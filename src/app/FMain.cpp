@@ -1,0 +1,154 @@
+#include "app/FMain.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/error_display.h"
+#include "app/form_request_source.h"
+#include "app/pane_writer.h"
+#include "search/search_run.h"
+
+namespace {
+
+// The design's sizes are pixels at this density; other densities scale them with the font.
+constexpr double kDesignDpi = 96.0;
+
+QFont designFont() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(8);
+  return font;
+}
+
+}  // namespace
+
+TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
+  scale_ = logicalDpiY() / kDesignDpi;
+  setWindowTitle(QString::fromUtf8("Išči po SQL-u"));
+  setFont(designFont());
+  move(192, 107);
+  resize(scaled(870), scaled(809));
+
+  // Created first, so that the pane heads the focus chain and the window opens with it focused.
+  fResult = new QPlainTextEdit(this);
+  fResult->setObjectName(QStringLiteral("fResult"));
+  fResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  fResult->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  fResult->setTabChangesFocus(true);
+
+  Panel1 = new QFrame(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel1->setFixedHeight(scaled(137));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Panel1);
+  layout->addWidget(fResult);
+
+  Label1 = label("Label1", 16, 16, 34, 13, "Server:");
+  Label2 = label("Label2", 16, 40, 49, 13, "Database:");
+  Label3 = label("Label3", 48, 64, 25, 13, "User:");
+  Label4 = label("Label4", 16, 88, 49, 13, "Password:");
+  Label5 = label("Label5", 216, 16, 30, 13, "Table:");
+  Label6 = label("Label6", 216, 40, 54, 13, "MemoField:");
+  Label7 = label("Label7", 216, 64, 25, 13, "Vrne:");
+  Label11 = label("Label11", 216, 88, 29, 13, "Order:");
+  Label8 = label("Label8", 424, 48, 39, 13, "Pogoj 1:");
+  Label9 = label("Label9", 424, 88, 39, 13, "Pogoj 2:");
+  Label10 = label("Label10", 8, 116, 42, 13, "Rezultat:");
+
+  fServer = edit("fServer", 80, 8, 121, 21, "(local)");
+  fDataBase = edit("fDataBase", 80, 32, 121, 21, "msVelmora");
+  fUser = edit("fUser", 80, 56, 121, 21, "");
+  fPassword = edit("fPassword", 80, 80, 121, 21, "");
+  fPassword->setEchoMode(QLineEdit::Password);
+  fPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // '*'
+  fTable = edit("fTable", 280, 8, 121, 21, "fTable");
+  fMemoField = edit("fMemoField", 280, 32, 121, 21, "fMemoField");
+  fReturnField = edit("fReturnField", 280, 56, 121, 21, "fReturnField");
+  fOrderBy = edit("fOrderBy", 280, 80, 121, 21, "");
+  fPogoj1 = edit("fPogoj1", 424, 64, 217, 21, "fPogoj1");
+  fPogoj2 = edit("fPogoj2", 424, 104, 217, 21, "");
+
+  fTrim = new QCheckBox(QStringLiteral("Trim line"), Panel1);
+  fTrim->setObjectName(QStringLiteral("fTrim"));
+  fTrim->setGeometry(scaled(280), scaled(112), scaled(121), scaled(17));
+  fTrim->setChecked(true);
+
+  bIsci = new QPushButton(QString::fromUtf8("Išči"), Panel1);
+  bIsci->setObjectName(QStringLiteral("bIsci"));
+  bIsci->setGeometry(scaled(424), scaled(16), scaled(75), scaled(25));
+  bIsci->setAutoDefault(false);
+  bIsci->setDefault(false);
+
+  QWidget* order[] = {fResult,      fServer,  fDataBase, fUser,   fPassword, fTable, fMemoField,
+                      fReturnField, fOrderBy, fPogoj1,   fPogoj2, fTrim,     bIsci};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  fResult->setFocus();
+
+  connect(bIsci, &QPushButton::clicked, this,
+          [this, &errors] { errors.run(Database, [this] { bIsciClick(); }); });
+
+  FormCreate();
+}
+
+void TForm1::FormCreate() {
+  fServer->setText(QStringLiteral("(local)"));
+  fDataBase->setText(QStringLiteral("msVelmora"));
+  fTable->setText(QStringLiteral("RunSQLPost"));
+  fMemoField->setText(QStringLiteral("SQLExp"));
+  fReturnField->setText(QStringLiteral("Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje"));
+  fOrderBy->setText(QStringLiteral("Kljuc, Poz"));
+}
+
+void TForm1::bIsciClick() {
+  isci::FormRequestSource source(*this);
+  isci::PaneWriter pane(*fResult);
+  isci::runSearch(Database, Hstmt, source, pane);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (framed_ || !windowHandle()) return;
+  framed_ = true;
+  // The design sizes the window with its frame, which is known once the window exists.
+  const QMargins frame = windowHandle()->frameMargins();
+  resize(scaled(870) - frame.left() - frame.right(), scaled(809) - frame.top() - frame.bottom());
+}
+
+int TForm1::scaled(int pixels) const { return static_cast<int>(std::lround(pixels * scale_)); }
+
+QLabel* TForm1::label(const char* name, int left, int top, int width, int height,
+                      const char* caption) {
+  auto* l = new QLabel(QString::fromUtf8(caption), Panel1);
+  l->setObjectName(QLatin1String(name));
+  // Labels size themselves to their caption, so a wider stand-in font never cuts one off.
+  const QFontMetrics metrics(font());
+  l->setGeometry(scaled(left), scaled(top),
+                 std::max(scaled(width), metrics.horizontalAdvance(l->text())),
+                 std::max(scaled(height), metrics.height()));
+  return l;
+}
+
+QLineEdit* TForm1::edit(const char* name, int left, int top, int width, int height,
+                        const char* text) {
+  auto* e = new QLineEdit(QString::fromUtf8(text), Panel1);
+  e->setObjectName(QLatin1String(name));
+  e->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
+  e->setMaxLength(std::numeric_limits<int>::max());
+  return e;
+}

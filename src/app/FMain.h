@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+
+#include "odbc/connection.h"
+#include "odbc/statement.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace isci {
+class ErrorDisplay;
+}
+
+// The tool's one window: the boxes of a search, the search button and the result pane.
+class TForm1 : public QWidget {
+ public:
+  // Builds the window from its design and runs FormCreate; touches no ODBC handle.
+  explicit TForm1(isci::ErrorDisplay& errors, QWidget* parent = nullptr);
+
+  // Declared before Hstmt, so that the statement is released before its connection.
+  odbc::Connection Database;
+  odbc::Statement Hstmt{Database};
+
+  QFrame* Panel1;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  QLabel* Label8;
+  QLabel* Label9;
+  QLabel* Label10;
+  QLabel* Label11;
+  QLineEdit* fServer;
+  QLineEdit* fDataBase;
+  QLineEdit* fUser;
+  QLineEdit* fPassword;
+  QLineEdit* fTable;
+  QLineEdit* fMemoField;
+  QLineEdit* fReturnField;
+  QLineEdit* fOrderBy;
+  QLineEdit* fPogoj1;
+  QLineEdit* fPogoj2;
+  QCheckBox* fTrim;
+  QPushButton* bIsci;
+  QPlainTextEdit* fResult;
+
+  // Sets the start-up values of the six boxes whose design text is only a placeholder.
+  void FormCreate();
+
+  // Runs one search from the boxes into fResult; failures leave as exceptions.
+  void bIsciClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  int scaled(int pixels) const;
+  QLabel* label(const char* name, int left, int top, int width, int height, const char* caption);
+  QLineEdit* edit(const char* name, int left, int top, int width, int height, const char* text);
+
+  double scale_ = 1.0;
+  bool framed_ = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+#include "odbc/connection.h"
+
+namespace isci {
+
+// Shows one error box and returns when the operator has closed it.
+using ErrorBox = std::function<void(const QString& caption, const QString& text)>;
+
+// The standard error box: critical, owned by the application, one OK button.
+void showCriticalBox(const QString& caption, const QString& text);
+
+// The application's one error display: every error that leaves an event handler ends here,
+// and the window goes on as the handler left it.
+class ErrorDisplay {
+ public:
+  // `box` replaces the standard box, so that tests never leave a modal box open.
+  explicit ErrorDisplay(QString caption, ErrorBox box = showCriticalBox);
+
+  // Runs `handler`; an error leaving it is shown and then discarded on `database`, which lets
+  // the connection go after a lost link.
+  void run(odbc::Connection& database, const std::function<void()>& handler);
+
+  // Shows the error's message, with the closing period rule, under the application title.
+  void show(const std::exception& error);
+
+  const QString& caption() const noexcept { return caption_; }
+
+ private:
+  QString caption_;
+  ErrorBox box_;
+};
+
+}  // namespace isci
