@@ -1,0 +1,64 @@
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/FMain.h"
+#include "app/error_display.h"
+#include "odbc/connection.h"
+#include "search/error_text.h"
+#include "support/backend.h"
+
+// FreeTDS against a closed port: the login fails with a connection error (SQLSTATE 08), which
+// the error display shows first and then lets the connection release.
+class LostLinkTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void connectionErrorIsShownThenTheConnectionIsReleased() {
+    const isci::SearchRequest r = testsupport::backend().request();
+
+    // What the driver says to this login, read straight from the connection.
+    odbc::Connection reference;
+    reference.settings.userName = r.user;
+    reference.settings.password = r.password;
+    reference.settings.attributes = {"SERVER=" + r.server, "DATABASE=" + r.database};
+    std::string message;
+    try {
+      reference.open();
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    QVERIFY(!message.empty());
+
+    QStringList texts;
+    bool handleWhileShown = false;
+    TForm1* form = nullptr;
+    isci::ErrorDisplay errors(QStringLiteral("Isci"),
+                              [&](const QString& caption, const QString& text) {
+                                QCOMPARE(caption, QStringLiteral("Isci"));
+                                texts << text;
+                                handleWhileShown = form->Database.handle() != SQL_NULL_HDBC;
+                              });
+    TForm1 window(errors);
+    form = &window;
+    window.fServer->setText(QString::fromStdString(r.server));
+    window.fUser->setText(QString::fromStdString(r.user));
+    window.fPassword->setText(QString::fromStdString(r.password));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(window.bIsci, Qt::LeftButton);
+
+    QCOMPARE(texts, QStringList{QString::fromUtf8(isci::withClosingPeriod(message))});
+    QVERIFY2(handleWhileShown, "the connection went before the error was shown");
+    QVERIFY(window.Database.handle() == SQL_NULL_HDBC);
+    QCOMPARE(window.fResult->toPlainText(),
+             QStringLiteral("---------------------BEGIN---------------------"));
+    // The login failed before the terms were read, so the box keeps what was typed.
+    QCOMPARE(window.fPogoj1->text(), QStringLiteral("fPogoj1"));
+  }
+};
+
+QTEST_MAIN(LostLinkTest)
+#include "lost_link_test.moc"
