@@ -31,6 +31,12 @@ QFont designFont() {
   return font;
 }
 
+// Sets a box's text and shows it from its first character, as a box shows a text set by code.
+void setBoxText(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setCursorPosition(0);
+}
+
 }  // namespace
 
 TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
@@ -107,12 +113,12 @@ TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
 }
 
 void TForm1::FormCreate() {
-  fServer->setText(QStringLiteral("(local)"));
-  fDataBase->setText(QStringLiteral("msVelmora"));
-  fTable->setText(QStringLiteral("RunSQLPost"));
-  fMemoField->setText(QStringLiteral("SQLExp"));
-  fReturnField->setText(QStringLiteral("Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje"));
-  fOrderBy->setText(QStringLiteral("Kljuc, Poz"));
+  setBoxText(fServer, QStringLiteral("(local)"));
+  setBoxText(fDataBase, QStringLiteral("msVelmora"));
+  setBoxText(fTable, QStringLiteral("RunSQLPost"));
+  setBoxText(fMemoField, QStringLiteral("SQLExp"));
+  setBoxText(fReturnField, QStringLiteral("Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje"));
+  setBoxText(fOrderBy, QStringLiteral("Kljuc, Poz"));
 }
 
 void TForm1::bIsciClick() {
@@ -146,9 +152,10 @@ QLabel* TForm1::label(const char* name, int left, int top, int width, int height
 
 QLineEdit* TForm1::edit(const char* name, int left, int top, int width, int height,
                         const char* text) {
-  auto* e = new QLineEdit(QString::fromUtf8(text), Panel1);
+  auto* e = new QLineEdit(Panel1);
   e->setObjectName(QLatin1String(name));
   e->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
-  e->setMaxLength(std::numeric_limits<int>::max());
+  e->setMaxLength(std::numeric_limits<int>::max());  // before the text: it moves the cursor
+  setBoxText(e, QString::fromUtf8(text));
   return e;
 }

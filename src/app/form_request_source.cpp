@@ -35,8 +35,11 @@ SearchRequest FormRequestSource::request() const {
 }
 
 void FormRequestSource::writeTerms(std::string_view condition1, std::string_view condition2) {
+  // Shown from the first character, as the boxes show any text set by code.
   form_.fPogoj1->setText(text(condition1));
+  form_.fPogoj1->setCursorPosition(0);
   form_.fPogoj2->setText(text(condition2));
+  form_.fPogoj2->setCursorPosition(0);
 }
 
 }  // namespace isci

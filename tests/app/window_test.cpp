@@ -69,6 +69,8 @@ class WindowTest : public QObject {
     QFETCH(QString, box);
     QFETCH(QString, text);
     QCOMPARE(control<QLineEdit>(box)->text(), text);
+    // A text longer than its box shows from its start.
+    QCOMPARE(control<QLineEdit>(box)->cursorPosition(), 0);
   }
 
   void checkBoxButtonAndPane() {
