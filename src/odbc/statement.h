@@ -14,6 +14,9 @@ namespace odbc {
 
 class Connection;
 
+// The largest piece of a long value that one SQLGetData call reads, unless a statement says.
+inline constexpr std::size_t kDefaultBlobSize = 32768;
+
 // A forward-only, read-only statement on a Connection. It allocates its handle on the first
 // execute after each reconnection, and reads every row's values once, at fetch.
 class Statement {
@@ -24,7 +27,7 @@ class Statement {
   ~Statement();
 
   // Largest piece of a long value read by one SQLGetData call.
-  std::size_t BlobSize = 32768;
+  std::size_t BlobSize = kDefaultBlobSize;
 
   // Stores the statement text, closing an open cursor first.
   void setSql(std::string sql);

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "search/line_matcher.h"
-#include "search/line_reader.h"
 #include "search/report_line.h"
+#include "search/row_search.h"
 
 namespace isci {
 
@@ -30,14 +30,11 @@ void runSearch(odbc::Connection& database, odbc::Statement& hstmt, RequestSource
   LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
   std::string line;
   while (hstmt.fetchNext()) {
-    LineReader lines(hstmt.columnText(2));
-    std::string_view text;
-    for (std::size_t n = 1; lines.next(text); ++n) {
-      if (!matcher.matches(text)) continue;
+    forEachMatchingLine(hstmt.columnText(2), matcher, [&](std::size_t n, std::string_view text) {
       line.clear();
       appendReportLine(line, hstmt.columnText(1), n, text);
       pane.appendLine(line);
-    }
+    });
   }
   pane.appendLine(kEndMarker);
   hstmt.close();

@@ -1,0 +1,90 @@
+// fetch_floor: the least a search can cost. Takes isci-cli's arguments, connects the same
+// way, runs the same SELECT and reads both columns of every row with SQLGetData in pieces of
+// the same size, discarding them; nothing is split, matched or written.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "odbc/check.h"
+#include "odbc/connection.h"
+#include "odbc/environment.h"
+#include "odbc/handle.h"
+#include "odbc/statement.h"
+#include "search/search_request.h"
+
+namespace {
+
+// Reads one column of the current row whole and returns its length in bytes.
+std::size_t drainColumn(SQLHSTMT h, SQLUSMALLINT column, std::vector<char>& buffer,
+                        const void* origin) {
+  std::size_t bytes = 0;
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(h, column, SQL_C_CHAR, buffer.data(),
+                                    static_cast<SQLLEN>(buffer.size()), &indicator);
+    if (rc == SQL_NO_DATA) return bytes;
+    odbc::check(rc, SQL_HANDLE_STMT, h, origin);
+    if (indicator == SQL_NULL_DATA) return bytes;
+    const std::size_t room = buffer.size() - 1;
+    const bool truncated =
+        rc == SQL_SUCCESS_WITH_INFO &&
+        (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room);
+    bytes += truncated ? room : static_cast<std::size_t>(indicator);
+    if (!truncated) return bytes;
+  }
+}
+
+int run(const isci::SearchRequest& request) {
+  odbc::Connection database;
+  database.settings.userName = request.user;
+  database.settings.password = request.password;
+  database.settings.attributes = {"SERVER=" + request.server, "DATABASE=" + request.database};
+  database.open();
+
+  SQLHDBC dbc = database.handle();
+  SQLHANDLE raw = SQL_NULL_HANDLE;
+  odbc::check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &raw), SQL_HANDLE_DBC, dbc, &database);
+  const odbc::Handle stmt(SQL_HANDLE_STMT, raw);
+  std::string sql = isci::queryText(request);
+  odbc::check(SQLExecDirect(raw, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT,
+              raw, &database);
+
+  std::vector<char> buffer(odbc::kDefaultBlobSize + 1);
+  std::size_t rows = 0, bytes = 0;
+  for (;;) {
+    const SQLRETURN rc = SQLFetch(raw);
+    if (rc == SQL_NO_DATA) break;
+    odbc::check(rc, SQL_HANDLE_STMT, raw, &database);
+    bytes += drainColumn(raw, 1, buffer, &database);
+    bytes += drainColumn(raw, 2, buffer, &database);
+    ++rows;
+  }
+  odbc::check(SQLFreeStmt(raw, SQL_CLOSE), SQL_HANDLE_STMT, raw, &database);
+  std::fprintf(stderr, "fetch_floor: %zu rows, %zu bytes\n", rows, bytes);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const isci::CliOptions options =
+      isci::parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.action != isci::CliOptions::Action::Search) {
+    std::fprintf(stderr, "fetch_floor takes the arguments of isci-cli\n");
+    return 2;
+  }
+  isci::SearchRequest request = options.request;
+  if (const char* password = std::getenv("ISCI_PASSWORD")) request.password = password;
+  int status = 2;
+  try {
+    status = run(request);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fetch_floor: %s\n", e.what());
+  }
+  odbc::releaseEnvironment();
+  return status;
+}

@@ -1,0 +1,59 @@
+// match_bench: the in-process cost of splitting and matching. Builds the benchmark texts in
+// memory and runs the search's per-row matching over all of them, for each term and trim
+// setting; prints one line per case: term label, trim, median seconds, matching lines.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/row_text.h"
+#include "search/line_matcher.h"
+#include "search/row_search.h"
+
+namespace {
+
+std::size_t countMatchingLines(const std::vector<std::string>& texts, std::string_view term,
+                               bool trim) {
+  isci::LineMatcher matcher(std::string(term), "", trim);
+  std::size_t count = 0;
+  for (const std::string& text : texts)
+    isci::forEachMatchingLine(text, matcher, [&count](std::size_t, std::string_view) { ++count; });
+  return count;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s ROWS REPETITIONS\n", argv[0]);
+    return 2;
+  }
+  const unsigned long long rows = std::strtoull(argv[1], nullptr, 10);
+  const int reps = std::max(1, std::atoi(argv[2]));
+  std::vector<std::string> texts(rows);
+  for (unsigned long long row = 0; row < rows; ++row) bench::rowText(row, texts[row]);
+
+  const struct {
+    const char* label;
+    std::string_view term;
+  } terms[] = {{"rare", bench::kRareTerm}, {"absent", bench::kAbsentTerm}};
+  for (const auto& t : terms) {
+    for (bool trim : {true, false}) {
+      std::vector<double> seconds;
+      std::size_t count = 0;
+      for (int rep = 0; rep < reps; ++rep) {
+        const auto start = std::chrono::steady_clock::now();
+        count = countMatchingLines(texts, t.term, trim);
+        seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+      std::sort(seconds.begin(), seconds.end());
+      std::printf("%s %s %.4f %zu\n", t.label, trim ? "trim" : "no-trim",
+                  seconds[seconds.size() / 2], count);
+    }
+  }
+  return 0;
+}
