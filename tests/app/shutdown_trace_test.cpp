@@ -32,6 +32,11 @@ class ShutdownTraceTest : public QObject {
     }
     odbc::releaseEnvironment();
     QCOMPARE(testsupport::tracedCalls(trace), std::vector<std::string>{});
+
+    // The trace does record calls, so the silence above means something.
+    odbc::environment();
+    odbc::releaseEnvironment();
+    QVERIFY(!testsupport::tracedCalls(trace).empty());
   }
 
   void closingAfterASearchFreesStatementConnectionThenEnvironment() {
