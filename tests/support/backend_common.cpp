@@ -19,7 +19,6 @@ const bool kStackEnvironment = [] {
     setenv("ODBCINSTINI", "odbcinst.ini", 0);
     setenv("ODBCINI", (d + "/odbc.ini").c_str(), 0);
     setenv("FREETDSCONF", (d + "/freetds.conf").c_str(), 0);
-    setenv("ISCI_TRACE_FILE", (d + "/trace.log").c_str(), 0);
   }
   return true;
 }();

@@ -1,6 +1,7 @@
 #include "support/odbc_trace.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -49,8 +50,17 @@ std::vector<std::string> tracedCalls(const std::string& traceFile) {
 }
 
 std::string freshTraceFile() {
-  const char* path = std::getenv("ISCI_TRACE_FILE");
-  if (!path) throw std::runtime_error("ISCI_TRACE_FILE is not set");
+  std::string path;
+  if (const char* named = std::getenv("ISCI_TRACE_FILE")) {
+    path = named;
+  } else if (const char* dir = std::getenv("ODBCSYSINI")) {
+    // The registration names the file in its [ODBC] section.
+    std::ifstream ini(std::string(dir) + "/odbcinst.ini");
+    for (std::string line; std::getline(ini, line);)
+      if (line.rfind("TraceFile=", 0) == 0) path = trim(line.substr(10));
+  }
+  if (path.empty()) throw std::runtime_error("no trace file: set ISCI_TRACE_FILE or ODBCSYSINI");
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::trunc);
   return path;
 }
