@@ -9,10 +9,11 @@
 
 namespace odbc {
 
-bool readLongValue(const PieceCall& call, std::size_t blobSize, bool terminated, std::string& out) {
+bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out,
+                   std::vector<char>& buffer) {
   out.clear();
   const std::size_t extra = terminated ? 1 : 0;
-  std::vector<char> buffer(blobSize + extra);
+  if (buffer.size() < blobSize + extra) buffer.resize(blobSize + extra);
   // Bytes still to come as the driver last reported them; unknown until a call says.
   bool totalKnown = false;
   std::size_t remaining = 0;
@@ -24,8 +25,9 @@ bool readLongValue(const PieceCall& call, std::size_t blobSize, bool terminated,
     if (rc == SQL_NO_DATA) return true;  // everything has been delivered
     if (first && indicator == SQL_NULL_DATA) return false;
     if (indicator < 0 && indicator != SQL_NO_TOTAL) throw PackError(kBlobUnavailable);
-    const bool truncated = rc == SQL_SUCCESS_WITH_INFO &&
-                           (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > capacity);
+    const bool truncated =
+        rc == SQL_SUCCESS_WITH_INFO &&
+        (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > capacity);
     if (!truncated) {
       out.append(buffer.data(), std::min(static_cast<std::size_t>(indicator), capacity));
       return true;
@@ -35,6 +37,11 @@ bool readLongValue(const PieceCall& call, std::size_t blobSize, bool terminated,
     if (totalKnown) remaining = static_cast<std::size_t>(indicator) - capacity;
     if (totalKnown && remaining == 0) return true;
   }
+}
+
+bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out) {
+  std::vector<char> buffer;
+  return readLongValue(call, blobSize, terminated, out, buffer);
 }
 
 }  // namespace odbc

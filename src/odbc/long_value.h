@@ -3,20 +3,45 @@
 #include <sql.h>
 
 #include <cstddef>
-#include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace odbc {
 
 // One SQLGetData call on the current column: fills `buffer` (of `size` bytes), stores the
 // length or indicator in `indicator` and returns SQL_SUCCESS, SQL_SUCCESS_WITH_INFO or
-// SQL_NO_DATA; it throws for any other outcome.
-using PieceCall = std::function<SQLRETURN(char* buffer, SQLLEN size, SQLLEN* indicator)>;
+// SQL_NO_DATA; it throws for any other outcome. It refers to the callable it is made from,
+// which must outlive it, so that reading a value costs no allocation.
+class PieceCall {
+ public:
+  template <typename F>
+  requires(!std::is_same_v<std::remove_cvref_t<F>, PieceCall>) PieceCall(F&& f)
+  noexcept
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        invoke_([](void* object, char* buffer, SQLLEN size, SQLLEN* indicator) -> SQLRETURN {
+          return (*static_cast<std::remove_reference_t<F>*>(object))(buffer, size, indicator);
+        }) {}
+
+  SQLRETURN operator()(char* buffer, SQLLEN size, SQLLEN* indicator) const {
+    return invoke_(object_, buffer, size, indicator);
+  }
+
+ private:
+  void* object_;
+  SQLRETURN (*invoke_)(void*, char*, SQLLEN, SQLLEN*);
+};
 
 // Reads one long value whole into `out` in pieces of at most `blobSize` bytes and returns
 // false when it is NULL. `terminated` is true for character data, where the driver spends
 // one byte of every buffer on a terminating NUL. A driver that cannot tell the total
 // (SQL_NO_TOTAL) is read piece by piece until it reports that nothing more was cut off.
-bool readLongValue(const PieceCall& call, std::size_t blobSize, bool terminated, std::string& out);
+bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out);
+
+// The same, reading the pieces through `buffer`, which is grown when too small and can be kept
+// from one value to the next so that reading a value allocates nothing.
+bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out,
+                   std::vector<char>& buffer);
 
 }  // namespace odbc

@@ -121,8 +121,8 @@ void Statement::setAttributeWhereDifferent(SQLINTEGER attribute, SQLULEN wanted)
   SQLULEN current = 0;
   check(SQLGetStmtAttr(h, attribute, &current, 0, nullptr), SQL_HANDLE_STMT, h, &connection_);
   if (current != wanted)
-    check(SQLSetStmtAttr(h, attribute, reinterpret_cast<SQLPOINTER>(wanted), 0), SQL_HANDLE_STMT,
-          h, &connection_);
+    check(SQLSetStmtAttr(h, attribute, reinterpret_cast<SQLPOINTER>(wanted), 0), SQL_HANDLE_STMT, h,
+          &connection_);
 }
 
 void Statement::allocate() {
@@ -179,13 +179,13 @@ void Statement::readRow() {
     const auto number = static_cast<SQLUSMALLINT>(i + 1);
     if (isText(column.kind)) {
       const bool text = column.kind != Kind::LongBinary;
-      const PieceCall call = [&](char* buffer, SQLLEN size, SQLLEN* indicator) {
+      const auto call = [&](char* buffer, SQLLEN size, SQLLEN* indicator) {
         const SQLRETURN rc =
             SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator);
         if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, &connection_);
         return rc;
       };
-      column.isNull = !readLongValue(call, BlobSize, text, column.value);
+      column.isNull = !readLongValue(call, BlobSize, text, column.value, pieceBuffer_);
     } else {
       const FixedTarget target = fixedTarget(column.kind);
       SQLLEN indicator = 0;

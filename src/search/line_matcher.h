@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/term_finder.h"
+
 namespace isci {
 
 // Decides whether one line holds the search terms. The terms must already be lower-cased;
@@ -12,16 +14,15 @@ class LineMatcher {
   LineMatcher(std::string condition1, std::string condition2, bool trimLine);
 
   // True when the line holds condition 1 and, unless condition 2 is empty, condition 2 too.
-  bool matches(std::string_view line);
+  bool matches(std::string_view line) const noexcept;
+
+  // Finds condition 1 in a row's raw text, so that only the lines it lies in need matching.
+  const TermFinder& condition1() const noexcept { return condition1_; }
 
  private:
-  std::string condition1_;
-  std::string condition2_;
-  bool trimLine_;
-  std::string compare_;  // reused so that matching a line allocates nothing
+  TermFinder condition1_;
+  TermFinder condition2_;
+  bool hasCondition2_;
 };
-
-// True when `needle` is a non-empty run of bytes inside `haystack`.
-bool containsTerm(std::string_view haystack, std::string_view needle) noexcept;
 
 }  // namespace isci

@@ -1,19 +1,25 @@
 #include "search/line_reader.h"
 
-#include <cstring>
+#include "search/byte_block.h"
 
 namespace isci {
 
 namespace {
 
-// Finds the first CR, LF or NUL in [p, end). All three are below 0x0E, so one cheap test
-// rejects almost every byte before the exact comparison.
+bool isBreakOrNul(char c) noexcept { return c == '\r' || c == '\n' || c == '\0'; }
+
+// Finds the first CR, LF or NUL in [p, end), a block of bytes at a time.
 const char* findBreak(const char* p, const char* end) noexcept {
-  for (; p < end; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c <= 13 && (c == 13 || c == 10 || c == 0)) return p;
+  for (; end - p >= static_cast<std::ptrdiff_t>(kBlockBytes); p += kBlockBytes) {
+    const ByteBlock block = loadBlock(p);
+    const ByteBlock breaks =
+        lanesEqual(block, '\r') | lanesEqual(block, '\n') | lanesEqual(block, '\0');
+    if (!anyLane(breaks)) continue;
+    for (std::size_t i = 0;; ++i)
+      if (breaks[i]) return p + i;
   }
-  return end;
+  while (p < end && !isBreakOrNul(*p)) ++p;
+  return p;
 }
 
 }  // namespace

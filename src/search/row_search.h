@@ -10,12 +10,25 @@ namespace isci {
 
 // Calls found(n, line) for every line of a row's text that `matcher` accepts, in text order,
 // with n the line's number from 1.
+//
+// Condition 1 is looked for in the row's text as a whole; a line without it cannot match, so
+// the lines before each place where it is found are only counted, never matched.
 template <typename Found>
-void forEachMatchingLine(std::string_view text, LineMatcher& matcher, Found&& found) {
+void forEachMatchingLine(std::string_view text, const LineMatcher& matcher, Found&& found) {
+  const char* const end = text.data() + text.size();
   LineReader lines(text);
   std::string_view line;
-  for (std::size_t n = 1; lines.next(line); ++n)
+  std::size_t n = 0;
+  for (const char* from = text.data();;) {
+    const char* const hit = matcher.condition1().find(from, end);
+    if (hit == end) return;
+    do {
+      if (!lines.next(line)) return;  // the text ended at a NUL before the hit
+      ++n;
+    } while (line.data() + line.size() <= hit);
     if (matcher.matches(line)) found(n, line);
+    from = line.data() + line.size();
+  }
 }
 
 }  // namespace isci

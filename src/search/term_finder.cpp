@@ -1,0 +1,97 @@
+#include "search/term_finder.h"
+
+#include <utility>
+
+#include "search/byte_block.h"
+#include "search/lower_case.h"
+
+namespace isci {
+
+namespace {
+
+bool holdsBreakOrNul(std::string_view term) noexcept {
+  return term.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// The screen of one byte of the term: a block's bytes OR-ed with `fold` equal `byte` in every
+// lane where the lower-cased text byte equals the term's byte (and in a few more, which the
+// full check turns away). Only letters fold, so that '_' and DEL are not taken for each other.
+struct ByteScreen {
+  explicit ByteScreen(char c) noexcept {
+    const auto b = static_cast<unsigned char>(c);
+    byte = splatBlock(b);
+    fold = splatBlock(b >= 'a' && b <= 'z' ? 0x20 : 0);
+  }
+  ByteBlock lanes(ByteBlock block) const noexcept {
+    return reinterpret_cast<ByteBlock>((block | fold) == byte);
+  }
+  ByteBlock byte;
+  ByteBlock fold;
+};
+
+// Runs `screen` over whole blocks from `p` while `reach` more bytes can be read after a block,
+// then `accept` on the lanes that pass and on every byte of the rest. Returns the first
+// accepted position, or `end`.
+template <typename Screen, typename Accept>
+const char* scan(const char* p, const char* end, std::size_t reach, Screen screen, Accept accept) {
+  for (; end - p >= static_cast<std::ptrdiff_t>(kBlockBytes + reach); p += kBlockBytes) {
+    const ByteBlock lanes = screen(p);
+    if (!anyLane(lanes)) continue;
+    if (const char* at = firstAcceptedLane(lanes, p, accept)) return at;
+  }
+  for (; p < end; ++p)
+    if (accept(p)) return p;
+  return end;
+}
+
+}  // namespace
+
+TermFinder::TermFinder(std::string term, bool skipBlanks)
+    : term_(std::move(term)), skipBlanks_(skipBlanks) {
+  // A compare text never holds a break or a NUL, nor a space once its blanks are removed.
+  findable_ = !term_.empty() && !holdsBreakOrNul(term_) &&
+              !(skipBlanks_ && term_.find(' ') != std::string::npos);
+}
+
+bool TermFinder::startsAt(const char* p, const char* end) const noexcept {
+  for (std::size_t i = 0; i < term_.size(); ++i, ++p) {
+    if (skipBlanks_ && i > 0)
+      while (p < end && *p == ' ') ++p;
+    if (p == end || lowerAscii(*p) != term_[i]) return false;
+  }
+  return true;
+}
+
+// Whole blocks are screened and only the few lanes that pass are checked in full. Without
+// blank skipping the screen is the term's first and last byte at their distance; with it, the
+// first byte followed by the second, or by one or two blanks and the second, or by two blanks.
+const char* TermFinder::find(const char* from, const char* end) const noexcept {
+  if (!findable_) return end;
+  const std::size_t size = term_.size();
+  const ByteScreen first(term_[0]);
+  const auto accept = [this, end](const char* at) { return startsAt(at, end); };
+  if (size == 1) {
+    const auto screen = [&](const char* p) { return first.lanes(loadBlock(p)); };
+    return scan(from, end, 0, screen, accept);
+  }
+  if (!skipBlanks_) {
+    const ByteScreen last(term_[size - 1]);
+    const auto screen = [&](const char* p) {
+      return first.lanes(loadBlock(p)) & last.lanes(loadBlock(p + size - 1));
+    };
+    return scan(from, end, size - 1, screen, accept);
+  }
+  const ByteScreen second(term_[1]);
+  const ByteBlock blank = splatBlock(' ');
+  const auto screen = [&](const char* p) {
+    const ByteBlock next = loadBlock(p + 1);
+    const ByteBlock afterNext = loadBlock(p + 2);
+    const auto blankNext = reinterpret_cast<ByteBlock>(next == blank);
+    const auto blankAfterNext = reinterpret_cast<ByteBlock>(afterNext == blank);
+    return first.lanes(loadBlock(p)) &
+           (second.lanes(next) | (blankNext & (second.lanes(afterNext) | blankAfterNext)));
+  };
+  return scan(from, end, 2, screen, accept);
+}
+
+}  // namespace isci

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace isci {
+
+// Finds a lower-cased term in raw text as the line matcher compares it: every byte of the text
+// lower-cased and, when blanks are skipped, with the spaces between the term's bytes ignored.
+class TermFinder {
+ public:
+  TermFinder(std::string term, bool skipBlanks);
+
+  // Returns the first position in [from, end) where the term starts, or `end` when there is
+  // none. A term that no line can hold (empty, or with a line break or NUL, or with a space
+  // while blanks are skipped) is never found.
+  const char* find(const char* from, const char* end) const noexcept;
+
+  // True when the term occurs in `line`, a text without line breaks.
+  bool foundIn(std::string_view line) const noexcept {
+    return find(line.data(), line.data() + line.size()) != line.data() + line.size();
+  }
+
+ private:
+  bool startsAt(const char* p, const char* end) const noexcept;
+
+  std::string term_;
+  bool skipBlanks_;
+  bool findable_;
+};
+
+}  // namespace isci
