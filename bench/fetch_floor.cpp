@@ -18,23 +18,20 @@
 
 namespace {
 
-// Reads one column of the current row whole and returns its length in bytes.
-std::size_t drainColumn(SQLHSTMT h, SQLUSMALLINT column, std::vector<char>& buffer,
-                        const void* origin) {
-  std::size_t bytes = 0;
+// Reads one column of the current row whole, piece by piece, into the same buffer.
+void drainColumn(SQLHSTMT h, SQLUSMALLINT column, std::vector<char>& buffer, const void* origin) {
   for (;;) {
     SQLLEN indicator = 0;
     const SQLRETURN rc = SQLGetData(h, column, SQL_C_CHAR, buffer.data(),
                                     static_cast<SQLLEN>(buffer.size()), &indicator);
-    if (rc == SQL_NO_DATA) return bytes;
+    if (rc == SQL_NO_DATA) return;
     odbc::check(rc, SQL_HANDLE_STMT, h, origin);
-    if (indicator == SQL_NULL_DATA) return bytes;
+    if (indicator == SQL_NULL_DATA) return;
     const std::size_t room = buffer.size() - 1;
     const bool truncated =
         rc == SQL_SUCCESS_WITH_INFO &&
         (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room);
-    bytes += truncated ? room : static_cast<std::size_t>(indicator);
-    if (!truncated) return bytes;
+    if (!truncated) return;
   }
 }
 
@@ -54,17 +51,14 @@ int run(const isci::SearchRequest& request) {
               raw, &database);
 
   std::vector<char> buffer(odbc::kDefaultBlobSize + 1);
-  std::size_t rows = 0, bytes = 0;
   for (;;) {
     const SQLRETURN rc = SQLFetch(raw);
     if (rc == SQL_NO_DATA) break;
     odbc::check(rc, SQL_HANDLE_STMT, raw, &database);
-    bytes += drainColumn(raw, 1, buffer, &database);
-    bytes += drainColumn(raw, 2, buffer, &database);
-    ++rows;
+    drainColumn(raw, 1, buffer, &database);
+    drainColumn(raw, 2, buffer, &database);
   }
   odbc::check(SQLFreeStmt(raw, SQL_CLOSE), SQL_HANDLE_STMT, raw, &database);
-  std::fprintf(stderr, "fetch_floor: %zu rows, %zu bytes\n", rows, bytes);
   return 0;
 }
 

@@ -1,0 +1,212 @@
+# Pieces of scripts/bench: the benchmark stacks, the loaders, the timings and the table.
+# Expects ISCI_ROOT, BUILD, BIN, CLI, DATA, REPS, SQLITE_ARGS and POSTGRES_ARGS from the caller.
+
+BENCH_ROWS_OUT=()  # one "figure|case|measured|target|verdict" per row of the table
+
+bench_driver() {
+  local dir
+  for dir in /usr/lib/x86_64-linux-gnu/odbc /usr/lib/aarch64-linux-gnu/odbc /usr/lib64 \
+    /usr/lib/odbc /usr/local/lib; do
+    [ -f "$dir/$1" ] && { echo "$dir/$1"; return 0; }
+  done
+  echo "ODBC driver $1 not found" >&2
+  return 1
+}
+
+# Registers DRIVER as "SQL Server" in a configuration of the bench's own, with any further
+# "Key=value" options in the driver's section; the machine's ODBC configuration is never read.
+bench_stack() {
+  local name="$1" driver="$2"
+  shift 2
+  local dir="$BUILD/odbc-stack/$name"
+  mkdir -p "$dir"
+  {
+    printf '[ODBC]\nTrace=No\n\n[SQL Server]\nDescription=%s as SQL Server\nDriver=%s\n' \
+      "$name" "$driver"
+    local option
+    for option in "$@"; do printf '%s\n' "$option"; done
+  } >"$dir/odbcinst.ini"
+  : >"$dir/odbc.ini"
+}
+
+# Runs a command with the driver registration of stack NAME.
+bench_with_stack() {
+  local dir="$BUILD/odbc-stack/$1"
+  shift
+  ODBCSYSINI="$dir" ODBCINSTINI=odbcinst.ini ODBCINI="$dir/odbc.ini" "$@"
+}
+
+bench_table_sql() {
+  echo "create table $1 (Kljuc varchar(20) not null, Poz integer not null, SQLExp text," \
+    "primary key (Kljuc, Poz))"
+}
+
+# Loads CSV into a new SQLite file as RunSQLPost, and its first SMALL rows as RunSQLPostSmall.
+bench_load_sqlite() {
+  local csv="$1" db="$2" small="$3"
+  rm -f "$db"
+  sqlite3 "$db" "$(bench_table_sql RunSQLPost)" ".import --csv $csv RunSQLPost" \
+    "$(bench_table_sql RunSQLPostSmall)" \
+    "insert into RunSQLPostSmall select * from RunSQLPost order by Kljuc, Poz limit $small"
+}
+
+# Loads CSV into the throwaway server's database, as bench_load_sqlite does.
+bench_load_postgres() {
+  local csv="$1" small="$2"
+  PGPASSWORD="$ISCI_PG_PASSWORD" "$(isci_pg_bin)/psql" -X -q -v ON_ERROR_STOP=1 \
+    -h "$ISCI_PG_HOST" -p "$ISCI_PG_PORT" -U "$ISCI_PG_USER" -d "$ISCI_PG_DATABASE" \
+    -c "$(bench_table_sql RunSQLPost)" \
+    -c "\\copy RunSQLPost from stdin with (format csv)" \
+    -c "$(bench_table_sql RunSQLPostSmall)" \
+    -c "insert into RunSQLPostSmall select * from RunSQLPost order by Kljuc, Poz limit $small" \
+    -c "analyze RunSQLPost" -c "analyze RunSQLPostSmall" <"$csv"
+}
+
+# Runs `measure` once: prints seconds, peak resident KiB and exit status. A command that
+# ended in an error stops the benchmark.
+bench_run() {
+  local out="$1" stack="$2"
+  shift 2
+  local result
+  result=$(bench_with_stack "$stack" "$BIN/measure" "$out" "$@")
+  local status=${result##* }
+  if [ "$status" -gt 1 ]; then
+    echo "failed ($status): $*" >&2
+    return 1
+  fi
+  echo "$result"
+}
+
+# Median of the numbers given as arguments.
+bench_median() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+bench_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Adds a row to the table; TARGET is "<= X" or ">= X".
+bench_row() {
+  local figure="$1" case="$2" ratio="$3" target="$4"
+  local verdict
+  verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN {
+    split(t, p, " "); ok = (p[1] == "<=") ? r <= p[2] : r >= p[2]; print ok ? "met" : "MISSED" }')
+  BENCH_ROWS_OUT+=("$figure|$case|$ratio|$target|$verdict")
+}
+
+bench_print_table() {
+  echo
+  printf '%-26s %-34s %8s  %-7s %s\n' "Figure" "Case" "Ratio" "Target" ""
+  local row
+  for row in "${BENCH_ROWS_OUT[@]}"; do
+    IFS='|' read -r figure case ratio target verdict <<<"$row"
+    printf '%-26s %-34s %8s  %-7s %s\n' "$figure" "$case" "$ratio" "$target" "$verdict"
+  done
+}
+
+# The four searches of the benchmark: a rare term and an absent one, each with and without trim.
+BENCH_CASES=("rare trim" "rare no-trim" "absent trim" "absent no-trim")
+
+bench_case_args() {
+  local term=$BENCH_RARE_TERM
+  [ "${1% *}" = absent ] && term=$BENCH_ABSENT_TERM
+  [ "${1#* }" = no-trim ] && echo --no-trim
+  echo "$term"
+}
+
+# isci-cli searches against the bare fetch loop of the same SELECT, on one stack.
+bench_search_vs_floor_on() {
+  local stack="$1" label="$2"
+  shift 2
+  local -a floor=() times=()
+  local rep i extra
+  for ((rep = 0; rep < REPS; rep++)); do
+    floor+=("$(bench_run /dev/null "$stack" "$BIN/fetch_floor" "$@" x | cut -d' ' -f1)")
+    for i in "${!BENCH_CASES[@]}"; do
+      mapfile -t extra < <(bench_case_args "${BENCH_CASES[$i]}")
+      times[i]+=" $(bench_run /dev/null "$stack" "$CLI" "$@" "${extra[@]}" | cut -d' ' -f1)"
+    done
+  done
+  local floor_median
+  floor_median=$(bench_median "${floor[@]}")
+  echo "$label: fetch floor ${floor_median}s" >&2
+  for i in "${!BENCH_CASES[@]}"; do
+    local median
+    # shellcheck disable=SC2086
+    median=$(bench_median ${times[i]})
+    echo "$label: search ${BENCH_CASES[$i]} ${median}s" >&2
+    bench_row "Search vs floor" "$label, ${BENCH_CASES[$i]}" "$(bench_ratio "$median" "$floor_median")" "<= 1.10"
+  done
+}
+
+bench_search_vs_floor() {
+  bench_search_vs_floor_on sqlite SQLite "${SQLITE_ARGS[@]}"
+  bench_search_vs_floor_on postgres PostgreSQL "${POSTGRES_ARGS[@]}"
+}
+
+# In-process splitting and matching against grep over the same bytes.
+bench_matching_vs_grep() {
+  local -a grep_times=()
+  local term rep
+  declare -A grep_median grep_count
+  for term in "$BENCH_RARE_TERM" "$BENCH_ABSENT_TERM"; do
+    grep_times=()
+    for ((rep = 0; rep < REPS; rep++)); do
+      grep_times+=("$(bench_run "$DATA/grep.out" sqlite env LC_ALL=C grep -c -i -F "$term" \
+        "$DATA/texts.txt" | cut -d' ' -f1)")
+    done
+    grep_median[$term]=$(bench_median "${grep_times[@]}")
+    grep_count[$term]=$(cat "$DATA/grep.out")
+  done
+  local label trim seconds count
+  while read -r label trim seconds count; do
+    term=$BENCH_RARE_TERM
+    [ "$label" = absent ] && term=$BENCH_ABSENT_TERM
+    echo "matching $label $trim: ${seconds}s, $count lines; grep ${grep_median[$term]}s," \
+      "${grep_count[$term]} lines" >&2
+    if [ "$trim" = no-trim ] && [ "$count" != "${grep_count[$term]}" ]; then
+      echo "matching found $count lines where grep found ${grep_count[$term]}" >&2
+      return 1
+    fi
+    bench_row "Matching vs grep" "$label $trim" "$(bench_ratio "${grep_median[$term]}" "$seconds")" ">= 1.0"
+  done < <("$BIN/match_bench" "$ROWS" "$REPS")
+}
+
+# From the button press to the END marker against isci-cli writing the same report to a file.
+bench_window_vs_cli() {
+  local -a window=() cli=()
+  local rep
+  for ((rep = 0; rep < REPS; rep++)); do
+    window+=("$(QT_QPA_PLATFORM=offscreen bench_with_stack sqlite "$BIN/window_bench" \
+      "$DATA/window.out" "${SQLITE_ARGS[@]}" "$BENCH_EVERY_ROW_TERM")")
+    cli+=("$(bench_run "$DATA/cli.out" sqlite "$CLI" "${SQLITE_ARGS[@]}" "$BENCH_EVERY_ROW_TERM" |
+      cut -d' ' -f1)")
+  done
+  if ! cmp -s "$DATA/window.out" "$DATA/cli.out"; then
+    echo "the window's report differs from isci-cli's" >&2
+    return 1
+  fi
+  local lines window_median cli_median
+  lines=$(wc -l <"$DATA/cli.out")
+  window_median=$(bench_median "${window[@]}")
+  cli_median=$(bench_median "${cli[@]}")
+  echo "window ${window_median}s, isci-cli ${cli_median}s for $lines report lines" >&2
+  bench_row "Window vs command line" "$((lines - 2)) report lines" \
+    "$(bench_ratio "$window_median" "$cli_median")" "<= 1.5"
+}
+
+# Peak resident memory of isci-cli on the small table and on the whole one.
+bench_memory_on() {
+  local stack="$1" label="$2"
+  shift 2
+  local small large
+  small=$(bench_run /dev/null "$stack" "$CLI" "$@" -t RunSQLPostSmall "$BENCH_RARE_TERM" | cut -d' ' -f2)
+  large=$(bench_run /dev/null "$stack" "$CLI" "$@" -t RunSQLPost "$BENCH_RARE_TERM" | cut -d' ' -f2)
+  echo "$label: peak memory ${small} KiB on $SMALL_ROWS rows, ${large} KiB on $ROWS rows" >&2
+  bench_row "Memory" "$label, $ROWS vs $SMALL_ROWS rows" "$(bench_ratio "$large" "$small")" "<= 1.2"
+}
+
+bench_memory() {
+  bench_memory_on postgres "PostgreSQL UseDeclareFetch=1" "${POSTGRES_ARGS[@]}"
+  bench_memory_on sqlite SQLite "${SQLITE_ARGS[@]}"
+}
