@@ -1,5 +1,6 @@
 // measure: runs a command once with its standard output sent to a file and prints the wall
-// time in seconds, the peak resident memory in KiB and the exit status, on one line.
+// time in seconds, the peak resident memory in KiB, the exit status and the processor time in
+// seconds (user and system), on one line.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.4f %ld %d\n", elapsed.count(), usage.ru_maxrss, code);
+  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::printf("%.4f %ld %d %.4f\n", elapsed.count(), usage.ru_maxrss, code, cpu);
   return 0;
 }

@@ -62,14 +62,15 @@ bench_load_postgres() {
     -c "analyze RunSQLPost" -c "analyze RunSQLPostSmall" <"$csv"
 }
 
-# Runs `measure` once: prints seconds, peak resident KiB and exit status. A command that
-# ended in an error stops the benchmark.
+# Runs `measure` once: prints seconds, peak resident KiB, exit status and processor seconds.
+# A command that ended in an error stops the benchmark.
 bench_run() {
   local out="$1" stack="$2"
   shift 2
   local result
   result=$(bench_with_stack "$stack" "$BIN/measure" "$out" "$@")
-  local status=${result##* }
+  local status
+  status=$(cut -d' ' -f3 <<<"$result")
   if [ "$status" -gt 1 ]; then
     echo "failed ($status): $*" >&2
     return 1

@@ -3,45 +3,46 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "odbc/errors.h"
 
 namespace odbc {
 
-bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out,
-                   std::vector<char>& buffer) {
-  out.clear();
+std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSize, bool terminated,
+                                             std::vector<char>& buffer) {
   const std::size_t extra = terminated ? 1 : 0;
-  if (buffer.size() < blobSize + extra) buffer.resize(blobSize + extra);
+  std::size_t length = 0;
   // Bytes still to come as the driver last reported them; unknown until a call says.
   bool totalKnown = false;
   std::size_t remaining = 0;
   for (bool first = true;; first = false) {
     const std::size_t piece = totalKnown ? std::min(remaining, blobSize) : blobSize;
     const std::size_t capacity = piece;  // data bytes the buffer can take in this call
+    // Each piece lands after the ones before it; the driver's NUL after a piece is
+    // overwritten by the next one.
+    if (buffer.size() < length + piece + extra) buffer.resize(length + piece + extra);
     SQLLEN indicator = 0;
-    const SQLRETURN rc = call(buffer.data(), static_cast<SQLLEN>(piece + extra), &indicator);
-    if (rc == SQL_NO_DATA) return true;  // everything has been delivered
-    if (first && indicator == SQL_NULL_DATA) return false;
+    const SQLRETURN rc =
+        call(buffer.data() + length, static_cast<SQLLEN>(piece + extra), &indicator);
+    if (rc == SQL_NO_DATA) return length;  // everything has been delivered
+    if (first && indicator == SQL_NULL_DATA) return std::nullopt;
     if (indicator < 0 && indicator != SQL_NO_TOTAL) throw PackError(kBlobUnavailable);
     const bool truncated =
         rc == SQL_SUCCESS_WITH_INFO &&
         (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > capacity);
-    if (!truncated) {
-      out.append(buffer.data(), std::min(static_cast<std::size_t>(indicator), capacity));
-      return true;
-    }
-    out.append(buffer.data(), capacity);
+    if (!truncated) return length + std::min(static_cast<std::size_t>(indicator), capacity);
+    length += capacity;
     totalKnown = indicator != SQL_NO_TOTAL;
     if (totalKnown) remaining = static_cast<std::size_t>(indicator) - capacity;
-    if (totalKnown && remaining == 0) return true;
+    if (totalKnown && remaining == 0) return length;
   }
 }
 
 bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out) {
   std::vector<char> buffer;
-  return readLongValue(call, blobSize, terminated, out, buffer);
+  const std::optional<std::size_t> length = readLongValueInto(call, blobSize, terminated, buffer);
+  out.assign(buffer.data(), length.value_or(0));
+  return length.has_value();
 }
 
 }  // namespace odbc

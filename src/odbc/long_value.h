@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -39,9 +40,10 @@ class PieceCall {
 // (SQL_NO_TOTAL) is read piece by piece until it reports that nothing more was cut off.
 bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out);
 
-// The same, reading the pieces through `buffer`, which is grown when too small and can be kept
-// from one value to the next so that reading a value allocates nothing.
-bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out,
-                   std::vector<char>& buffer);
+// The same, reading the value into `buffer` from its start: returns its length, or nothing
+// when it is NULL. The buffer grows as needed and never shrinks, so one that is kept from
+// value to value is allocated for the largest of them only and the value is never copied.
+std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSize, bool terminated,
+                                             std::vector<char>& buffer);
 
 }  // namespace odbc

@@ -97,7 +97,8 @@ FixedTarget fixedTarget(Kind kind) {
 struct Statement::Column {
   Kind kind = Kind::Other;
   bool isNull = true;
-  std::string value;  // text and binary values, read whole at fetch
+  std::vector<char> value;  // text and binary values, read whole at fetch; kept between rows
+  std::size_t length = 0;   // of the current row's value
   alignas(std::int64_t) char fixed[sizeof(SQL_TIMESTAMP_STRUCT)];  // fixed-size values
   bool textReady = false;
   std::string text;  // formed once per row for the types that need formatting
@@ -185,7 +186,10 @@ void Statement::readRow() {
         if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, &connection_);
         return rc;
       };
-      column.isNull = !readLongValue(call, BlobSize, text, column.value, pieceBuffer_);
+      const std::optional<std::size_t> length =
+          readLongValueInto(call, BlobSize, text, column.value);
+      column.isNull = !length;
+      column.length = length.value_or(0);
     } else {
       const FixedTarget target = fixedTarget(column.kind);
       SQLLEN indicator = 0;
@@ -217,11 +221,11 @@ std::string_view Statement::columnText(int number) {
   const char* data = column.fixed;
   switch (column.kind) {
     case Kind::Char:
-      column.view = trimmedTrailing(column.value);
+      column.view = trimmedTrailing({column.value.data(), column.length});
       break;
     case Kind::LongChar:
     case Kind::LongBinary:
-      column.view = untilNul(column.value);
+      column.view = untilNul({column.value.data(), column.length});
       break;
     case Kind::Integer: {
       std::int64_t value;

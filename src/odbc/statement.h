@@ -65,7 +65,6 @@ class Statement {
   bool cursorOpen_ = false;
   bool described_ = false;
   std::vector<Column> columns_;
-  std::vector<char> pieceBuffer_;  // kept from row to row: long values are read through it
 };
 
 }  // namespace odbc

@@ -14,9 +14,7 @@ const char* findBreak(const char* p, const char* end) noexcept {
     const ByteBlock block = loadBlock(p);
     const ByteBlock breaks =
         lanesEqual(block, '\r') | lanesEqual(block, '\n') | lanesEqual(block, '\0');
-    if (!anyLane(breaks)) continue;
-    for (std::size_t i = 0;; ++i)
-      if (breaks[i]) return p + i;
+    if (anyLane(breaks)) return firstAcceptedLane(breaks, p, [](const char*) { return true; });
   }
   while (p < end && !isBreakOrNul(*p)) ++p;
   return p;

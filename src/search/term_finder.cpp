@@ -17,16 +17,19 @@ bool holdsBreakOrNul(std::string_view term) noexcept {
 // lane where the lower-cased text byte equals the term's byte (and in a few more, which the
 // full check turns away). Only letters fold, so that '_' and DEL are not taken for each other.
 struct ByteScreen {
-  explicit ByteScreen(char c) noexcept {
-    const auto b = static_cast<unsigned char>(c);
-    byte = splatBlock(b);
-    fold = splatBlock(b >= 'a' && b <= 'z' ? 0x20 : 0);
-  }
+  explicit ByteScreen(char c) noexcept : ByteScreen(c, c >= 'a' && c <= 'z' ? 0x20 : 0) {}
+  // The screen that every byte passes.
+  static ByteScreen anyByte() noexcept { return ByteScreen('\xFF', 0xFF); }
+
   ByteBlock lanes(ByteBlock block) const noexcept {
     return reinterpret_cast<ByteBlock>((block | fold) == byte);
   }
   ByteBlock byte;
   ByteBlock fold;
+
+ private:
+  ByteScreen(char c, unsigned char foldBits) noexcept
+      : byte(splatBlock(static_cast<unsigned char>(c))), fold(splatBlock(foldBits)) {}
 };
 
 // Runs `screen` over whole blocks from `p` while `reach` more bytes can be read after a block,
@@ -63,8 +66,9 @@ bool TermFinder::startsAt(const char* p, const char* end) const noexcept {
 }
 
 // Whole blocks are screened and only the few lanes that pass are checked in full. Without
-// blank skipping the screen is the term's first and last byte at their distance; with it, the
-// first byte followed by the second, or by one or two blanks and the second, or by two blanks.
+// blank skipping the screen is the term's first and last byte at their distance. With it, the
+// screen follows the term's first bytes through at most two blanks between any two of them,
+// reading four bytes from each lane; longer runs of blanks pass it.
 const char* TermFinder::find(const char* from, const char* end) const noexcept {
   if (!findable_) return end;
   const std::size_t size = term_.size();
@@ -82,16 +86,21 @@ const char* TermFinder::find(const char* from, const char* end) const noexcept {
     return scan(from, end, size - 1, screen, accept);
   }
   const ByteScreen second(term_[1]);
+  const ByteScreen third = size > 2 ? ByteScreen(term_[2]) : ByteScreen::anyByte();
   const ByteBlock blank = splatBlock(' ');
   const auto screen = [&](const char* p) {
-    const ByteBlock next = loadBlock(p + 1);
-    const ByteBlock afterNext = loadBlock(p + 2);
-    const auto blankNext = reinterpret_cast<ByteBlock>(next == blank);
-    const auto blankAfterNext = reinterpret_cast<ByteBlock>(afterNext == blank);
-    return first.lanes(loadBlock(p)) &
-           (second.lanes(next) | (blankNext & (second.lanes(afterNext) | blankAfterNext)));
+    const ByteBlock b = loadBlock(p + 1), c = loadBlock(p + 2), d = loadBlock(p + 3);
+    const auto blankB = reinterpret_cast<ByteBlock>(b == blank);
+    const auto blankC = reinterpret_cast<ByteBlock>(c == blank);
+    const auto blankD = reinterpret_cast<ByteBlock>(d == blank);
+    // Either the second byte follows at once and the third after at most two blanks, or a
+    // blank follows and then the second byte or another blank.
+    const ByteBlock secondAtOnce =
+        second.lanes(b) & (third.lanes(c) | (blankC & (third.lanes(d) | blankD)));
+    const ByteBlock secondLater = blankB & (second.lanes(c) | blankC);
+    return first.lanes(loadBlock(p)) & (secondAtOnce | secondLater);
   };
-  return scan(from, end, 2, screen, accept);
+  return scan(from, end, 3, screen, accept);
 }
 
 }  // namespace isci
