@@ -7,9 +7,9 @@
 
 namespace isci {
 
-// Sixteen bytes handled at once through the compiler's vector extension, which becomes
-// SSE2 on x86-64 and NEON on ARM with no code of either of them here. Comparisons yield
-// 0xFF in the lanes where they hold and 0 elsewhere.
+// Sixteen bytes handled at once through the compiler's vector extension, which becomes SSE2
+// on x86-64 and NEON on ARM with no code of either of them here. Comparisons yield 0xFF in
+// the lanes where they hold and 0 elsewhere.
 using ByteBlock = unsigned char __attribute__((vector_size(16)));
 
 inline constexpr std::size_t kBlockBytes = sizeof(ByteBlock);
@@ -32,19 +32,18 @@ inline ByteBlock lanesEqual(ByteBlock block, unsigned char byte) noexcept {
   return reinterpret_cast<ByteBlock>(block == byte);
 }
 
-// The block with A-Z lower-cased, as lowerAscii does byte by byte.
-inline ByteBlock lowerBlock(ByteBlock block) noexcept {
-  const auto capitals = reinterpret_cast<ByteBlock>((block >= 'A') & (block <= 'Z'));
-  return block | (capitals & 0x20);
+// A block whose lanes from `first` on are set.
+inline ByteBlock lanesFrom(unsigned char first) noexcept {
+  static constexpr unsigned char kIndex[kBlockBytes] = {0, 1, 2,  3,  4,  5,  6,  7,
+                                                        8, 9, 10, 11, 12, 13, 14, 15};
+  return reinterpret_cast<ByteBlock>(loadBlock(reinterpret_cast<const char*>(kIndex)) >= first);
 }
 
 // True when any lane is set.
 inline bool anyLane(ByteBlock lanes) noexcept {
   std::uint64_t words[kBlockBytes / 8];
   std::memcpy(words, &lanes, sizeof words);
-  std::uint64_t any = 0;
-  for (std::uint64_t word : words) any |= word;
-  return any != 0;
+  return (words[0] | words[1]) != 0;
 }
 
 // Returns p + i for the first set lane i for which accept(p + i) holds, or nullptr.

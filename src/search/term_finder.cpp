@@ -32,15 +32,62 @@ struct ByteScreen {
       : byte(splatBlock(static_cast<unsigned char>(c))), fold(splatBlock(foldBits)) {}
 };
 
-// Runs `screen` over whole blocks from `p` while `reach` more bytes can be read after a block,
-// then `accept` on the lanes that pass and on every byte of the rest. Returns the first
-// accepted position, or `end`.
+// The lanes where a term of one byte may start.
+struct OneByte {
+  ByteScreen first;
+  static constexpr std::size_t reach = 0;  // bytes read past a lane
+  ByteBlock operator()(const char* p) const noexcept { return first.lanes(loadBlock(p)); }
+};
+
+// Without blank skipping: the term's first and last byte at their distance.
+struct FirstAndLast {
+  ByteScreen first;
+  ByteScreen last;
+  std::size_t reach;  // the last byte's distance from the first
+  ByteBlock operator()(const char* p) const noexcept {
+    return first.lanes(loadBlock(p)) & last.lanes(loadBlock(p + reach));
+  }
+};
+
+// With blank skipping: the term's first bytes through at most two blanks between any two of
+// them, read from four bytes of each lane; longer runs of blanks pass.
+struct FirstThreeAcrossBlanks {
+  ByteScreen first;
+  ByteScreen second;
+  ByteScreen third;
+  static constexpr std::size_t reach = 3;
+  ByteBlock operator()(const char* p) const noexcept {
+    const ByteBlock b = loadBlock(p + 1), c = loadBlock(p + 2), d = loadBlock(p + 3);
+    const ByteBlock blankB = lanesEqual(b, ' '), blankC = lanesEqual(c, ' ');
+    const ByteBlock blankD = lanesEqual(d, ' ');
+    // Either the second byte follows at once and the third after at most two blanks, or a
+    // blank follows and then the second byte or another blank.
+    const ByteBlock secondAtOnce =
+        second.lanes(b) & (third.lanes(c) | (blankC & (third.lanes(d) | blankD)));
+    const ByteBlock secondLater = blankB & (second.lanes(c) | blankC);
+    return first.lanes(loadBlock(p)) & (secondAtOnce | secondLater);
+  }
+};
+
+// Runs `screen` over whole blocks from `p` while its reach can be read after a block, then
+// over one last block that ends where the reach allows, with the lanes already screened
+// masked off; `accept` checks the lanes that pass and the few bytes past the last block, so
+// that a row's end costs no byte-by-byte checking. Returns the first accepted position, or
+// `end`.
 template <typename Screen, typename Accept>
-const char* scan(const char* p, const char* end, std::size_t reach, Screen screen, Accept accept) {
-  for (; end - p >= static_cast<std::ptrdiff_t>(kBlockBytes + reach); p += kBlockBytes) {
-    const ByteBlock lanes = screen(p);
-    if (!anyLane(lanes)) continue;
-    if (const char* at = firstAcceptedLane(lanes, p, accept)) return at;
+const char* scan(const char* p, const char* end, const Screen& screen, const Accept& accept) {
+  const auto whole = static_cast<std::ptrdiff_t>(kBlockBytes + screen.reach);
+  if (end - p >= whole) {
+    for (; end - p >= whole; p += kBlockBytes) {
+      const ByteBlock lanes = screen(p);
+      if (!anyLane(lanes)) continue;
+      if (const char* at = firstAcceptedLane(lanes, p, accept)) return at;
+    }
+    const char* last = end - whole;
+    const ByteBlock lanes = screen(last) & lanesFrom(static_cast<unsigned char>(p - last));
+    if (anyLane(lanes))
+      if (const char* at = firstAcceptedLane(lanes, last, accept)) return at;
+    p = last + kBlockBytes;
   }
   for (; p < end; ++p)
     if (accept(p)) return p;
@@ -65,42 +112,17 @@ bool TermFinder::startsAt(const char* p, const char* end) const noexcept {
   return true;
 }
 
-// Whole blocks are screened and only the few lanes that pass are checked in full. Without
-// blank skipping the screen is the term's first and last byte at their distance. With it, the
-// screen follows the term's first bytes through at most two blanks between any two of them,
-// reading four bytes from each lane; longer runs of blanks pass it.
+// Whole blocks are screened and only the few lanes that pass are checked in full.
 const char* TermFinder::find(const char* from, const char* end) const noexcept {
   if (!findable_) return end;
-  const std::size_t size = term_.size();
-  const ByteScreen first(term_[0]);
   const auto accept = [this, end](const char* at) { return startsAt(at, end); };
-  if (size == 1) {
-    const auto screen = [&](const char* p) { return first.lanes(loadBlock(p)); };
-    return scan(from, end, 0, screen, accept);
-  }
-  if (!skipBlanks_) {
-    const ByteScreen last(term_[size - 1]);
-    const auto screen = [&](const char* p) {
-      return first.lanes(loadBlock(p)) & last.lanes(loadBlock(p + size - 1));
-    };
-    return scan(from, end, size - 1, screen, accept);
-  }
-  const ByteScreen second(term_[1]);
+  const ByteScreen first(term_[0]);
+  const std::size_t size = term_.size();
+  if (size == 1) return scan(from, end, OneByte{first}, accept);
+  if (!skipBlanks_)
+    return scan(from, end, FirstAndLast{first, ByteScreen(term_.back()), size - 1}, accept);
   const ByteScreen third = size > 2 ? ByteScreen(term_[2]) : ByteScreen::anyByte();
-  const ByteBlock blank = splatBlock(' ');
-  const auto screen = [&](const char* p) {
-    const ByteBlock b = loadBlock(p + 1), c = loadBlock(p + 2), d = loadBlock(p + 3);
-    const auto blankB = reinterpret_cast<ByteBlock>(b == blank);
-    const auto blankC = reinterpret_cast<ByteBlock>(c == blank);
-    const auto blankD = reinterpret_cast<ByteBlock>(d == blank);
-    // Either the second byte follows at once and the third after at most two blanks, or a
-    // blank follows and then the second byte or another blank.
-    const ByteBlock secondAtOnce =
-        second.lanes(b) & (third.lanes(c) | (blankC & (third.lanes(d) | blankD)));
-    const ByteBlock secondLater = blankB & (second.lanes(c) | blankC);
-    return first.lanes(loadBlock(p)) & (secondAtOnce | secondLater);
-  };
-  return scan(from, end, 3, screen, accept);
+  return scan(from, end, FirstThreeAcrossBlanks{first, ByteScreen(term_[1]), third}, accept);
 }
 
 }  // namespace isci
