@@ -54,13 +54,21 @@ Found rowSearch(const std::string& text, const std::string& term1, const std::st
 // The row search looks for the first term in whole blocks of the text at once, so every
 // piece is tried at every offset from a block's start and across a block's end.
 TEST(RowSearch, FindsTheLinesThatLineByLineMatchingFinds) {
-  const std::vector<std::string> pieces = {"SeLeCt * FrOm T", "s e l e c t  f r o m",
-                                           "s   elect",       "se  lect",
-                                           "x\r\nselect\r\n", "from\n\rfrom\r\r",
-                                           "select\0from"s,   "\tfrom\t",
-                                           "fro\r\nm",        "\xC5\xA0OLA \xC5\xA1ola",
-                                           "ss  s   sst",     "",
-                                           "FROMFROMFROM",    "Status"};
+  const std::vector<std::string> pieces = {"SeLeCt * FrOm T",
+                                           "s e l e c t  f r o m",
+                                           "s   elect",
+                                           "se  lect",
+                                           "x\r\nselect\r\n",
+                                           "from\n\rfrom\r\r",
+                                           "select\0from"s,
+                                           "a\0\r\nfrom"s,
+                                           "\tfrom\t",
+                                           "fro\r\nm",
+                                           "\xC5\xA0OLA \xC5\xA1ola",
+                                           "ss  s   sst",
+                                           "",
+                                           "FROMFROMFROM",
+                                           "Status"};
   const std::vector<std::pair<std::string, std::string>> terms = {
       {"select", ""},   {"from", ""}, {"select", "from"}, {"s", ""},      {"st", ""},
       {"ss", ""},       {"m", "f"},   {"e l", ""},        {"\tfrom", ""}, {"\xC5\xA1ola", ""},

@@ -1,5 +1,8 @@
 #include "search/line_reader.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "search/byte_block.h"
 
 namespace isci {
@@ -20,6 +23,24 @@ const char* findBreak(const char* p, const char* end) noexcept {
   return p;
 }
 
+// Counts the line breaks in [p, end), where p starts a line: every LF, and every CR that is not
+// the first half of a CR LF. Blocks are counted whole while the byte after them can be read.
+std::size_t countBreaks(const char* p, const char* end) noexcept {
+  std::size_t breaks = 0;
+  for (; end - p > static_cast<std::ptrdiff_t>(kBlockBytes); p += kBlockBytes) {
+    const ByteBlock block = loadBlock(p);
+    const ByteBlock crBeforeLf = lanesEqual(block, '\r') & lanesEqual(loadBlock(p + 1), '\n');
+    const ByteBlock ends = (lanesEqual(block, '\r') | lanesEqual(block, '\n')) & ~crBeforeLf;
+    std::uint64_t words[2];
+    std::memcpy(words, &ends, sizeof words);
+    // Lanes are 0 or 0xFF: one bit of each byte, summed into the top byte by the multiply.
+    const std::uint64_t ones = (words[0] & 0x0101010101010101) + (words[1] & 0x0101010101010101);
+    breaks += (ones * 0x0101010101010101) >> 56;
+  }
+  for (; p < end; ++p) breaks += *p == '\n' || (*p == '\r' && !(p + 1 < end && p[1] == '\n'));
+  return breaks;
+}
+
 }  // namespace
 
 LineReader::LineReader(std::string_view text) noexcept
@@ -32,6 +53,15 @@ bool LineReader::next(std::string_view& line) noexcept {
   pos_ = stop;
   if (pos_ < end_ && *pos_ == '\r') ++pos_;
   if (pos_ < end_ && *pos_ == '\n') ++pos_;
+  return true;
+}
+
+bool LineReader::skipTo(const char* position, std::size_t& passed) noexcept {
+  if (std::memchr(pos_, '\0', static_cast<std::size_t>(position - pos_))) return false;
+  const char* lineStart = position;
+  while (lineStart > pos_ && lineStart[-1] != '\r' && lineStart[-1] != '\n') --lineStart;
+  passed += countBreaks(pos_, lineStart);
+  pos_ = lineStart;
   return true;
 }
 

@@ -15,6 +15,11 @@ class LineReader {
   // Stores the next line in `line` and returns true, or returns false when no line is left.
   bool next(std::string_view& line) noexcept;
 
+  // Passes over the lines that end before `position`, which lies at or after the start of the
+  // next line, and adds their number to `passed`; the next line is then the one holding
+  // `position`. Returns false, passing nothing, when the text ends before `position`.
+  bool skipTo(const char* position, std::size_t& passed) noexcept;
+
  private:
   const char* pos_;
   const char* end_;

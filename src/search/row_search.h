@@ -12,7 +12,8 @@ namespace isci {
 // with n the line's number from 1.
 //
 // Condition 1 is looked for in the row's text as a whole; a line without it cannot match, so
-// the lines before each place where it is found are only counted, never matched.
+// the lines before each place where it is found are only counted, never matched. The term
+// holds no break, so the place lies inside one line.
 template <typename Found>
 void forEachMatchingLine(std::string_view text, const LineMatcher& matcher, Found&& found) {
   const char* const end = text.data() + text.size();
@@ -21,11 +22,8 @@ void forEachMatchingLine(std::string_view text, const LineMatcher& matcher, Foun
   std::size_t n = 0;
   for (const char* from = text.data();;) {
     const char* const hit = matcher.condition1().find(from, end);
-    if (hit == end) return;
-    do {
-      if (!lines.next(line)) return;  // the text ended at a NUL before the hit
-      ++n;
-    } while (line.data() + line.size() <= hit);
+    if (hit == end || !lines.skipTo(hit, n) || !lines.next(line)) return;
+    ++n;
     if (matcher.matches(line)) found(n, line);
     from = line.data() + line.size();
   }
