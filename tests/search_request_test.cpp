@@ -5,13 +5,7 @@
 namespace {
 
 isci::SearchRequest startUpRequest() {
-  isci::SearchRequest r;
-  r.server = "(local)";
-  r.database = "msVelmora";
-  r.table = "RunSQLPost";
-  r.memoField = "SQLExp";
-  r.returnField = "Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje";
-  r.orderBy = "Kljuc, Poz";
+  isci::SearchRequest r = isci::startUpRequest();
   r.condition1 = "fPogoj1";
   return r;
 }

@@ -17,6 +17,7 @@
 #include "app/error_display.h"
 #include "app/form_request_source.h"
 #include "app/pane_writer.h"
+#include "search/search_request.h"
 #include "search/search_run.h"
 
 namespace {
@@ -113,12 +114,14 @@ TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
 }
 
 void TForm1::FormCreate() {
-  setBoxText(fServer, QStringLiteral("(local)"));
-  setBoxText(fDataBase, QStringLiteral("msVelmora"));
-  setBoxText(fTable, QStringLiteral("RunSQLPost"));
-  setBoxText(fMemoField, QStringLiteral("SQLExp"));
-  setBoxText(fReturnField, QStringLiteral("Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje"));
-  setBoxText(fOrderBy, QStringLiteral("Kljuc, Poz"));
+  const isci::SearchRequest startUp = isci::startUpRequest();
+  const auto text = [](const std::string& value) { return QString::fromUtf8(value); };
+  setBoxText(fServer, text(startUp.server));
+  setBoxText(fDataBase, text(startUp.database));
+  setBoxText(fTable, text(startUp.table));
+  setBoxText(fMemoField, text(startUp.memoField));
+  setBoxText(fReturnField, text(startUp.returnField));
+  setBoxText(fOrderBy, text(startUp.orderBy));
 }
 
 void TForm1::bIsciClick() {

@@ -47,21 +47,9 @@ const ValueOption* findValueOption(const std::string& arg, std::string* inlineVa
 
 }  // namespace
 
-SearchRequest defaultCliRequest() {
-  SearchRequest r;
-  r.server = "(local)";
-  r.database = "msVelmora";
-  r.table = "RunSQLPost";
-  r.memoField = "SQLExp";
-  r.returnField = "Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje";
-  r.orderBy = "Kljuc, Poz";
-  r.trimLine = true;
-  return r;
-}
-
 CliOptions parseCliOptions(const std::vector<std::string>& args) {
   CliOptions options;
-  options.request = defaultCliRequest();
+  options.request = startUpRequest();
   std::vector<std::string> terms;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {

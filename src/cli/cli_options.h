@@ -15,9 +15,6 @@ struct CliOptions {
   SearchRequest request;
 };
 
-// Returns the request with the window's start-up values, before any option is applied.
-SearchRequest defaultCliRequest();
-
 // Parses the arguments after the program name; the password never comes from here.
 CliOptions parseCliOptions(const std::vector<std::string>& args);
 

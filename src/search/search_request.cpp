@@ -4,6 +4,18 @@
 
 namespace isci {
 
+SearchRequest startUpRequest() {
+  SearchRequest r;
+  r.server = "(local)";
+  r.database = "msVelmora";
+  r.table = "RunSQLPost";
+  r.memoField = "SQLExp";
+  r.returnField = "Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje";
+  r.orderBy = "Kljuc, Poz";
+  r.trimLine = true;
+  return r;
+}
+
 void normaliseTerms(SearchRequest& request) {
   request.condition1 = lowerAscii(request.condition1);
   request.condition2 = lowerAscii(request.condition2);

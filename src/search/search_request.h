@@ -19,6 +19,10 @@ struct SearchRequest {
   bool trimLine = true;
 };
 
+// The values the window opens with (and the command line's defaults): server, database,
+// table, memo field, return field and ORDER BY set, trim line on, everything else empty.
+SearchRequest startUpRequest();
+
 // Lower-cases both search terms in place, as they are written back to their boxes.
 void normaliseTerms(SearchRequest& request);
 

@@ -44,15 +44,8 @@ bool backendRequired() {
 }
 
 isci::SearchRequest startUpRequest() {
-  isci::SearchRequest r;
-  r.server = "(local)";
-  r.database = "msVelmora";
-  r.table = "RunSQLPost";
-  r.memoField = "SQLExp";
-  r.returnField = "Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje";
-  r.orderBy = "Kljuc, Poz";
+  isci::SearchRequest r = isci::startUpRequest();
   r.condition1 = "fPogoj1";
-  r.trimLine = true;
   return r;
 }
 
