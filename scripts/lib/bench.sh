@@ -95,13 +95,15 @@ bench_row() {
   BENCH_ROWS_OUT+=("$figure|$case|$ratio|$target|$verdict")
 }
 
+# Prints the table, headed by the machine it was measured on (MACHINE) and the run's size.
 bench_print_table() {
   echo
-  printf '%-26s %-34s %8s  %-7s %s\n' "Figure" "Case" "Ratio" "Target" ""
-  local row
+  echo "Measured on: $1; $ROWS rows, medians of $REPS runs"
+  printf '%-24s %-50s %6s  %-8s %s\n' "Figure" "Case" "Ratio" "Target" ""
+  local row figure case ratio target verdict
   for row in "${BENCH_ROWS_OUT[@]}"; do
     IFS='|' read -r figure case ratio target verdict <<<"$row"
-    printf '%-26s %-34s %8s  %-7s %s\n' "$figure" "$case" "$ratio" "$target" "$verdict"
+    printf '%-24s %-50s %6s  %-8s %s\n' "$figure" "$case" "$ratio" "$target" "$verdict"
   done
 }
 
@@ -115,8 +117,8 @@ bench_case_args() {
   echo "$term"
 }
 
-# isci-cli searches against the bare fetch loop of the same SELECT, on one stack.
-bench_search_vs_floor_on() {
+# isci-cli searches against the bare fetch loop of the same SELECT: STACK LABEL ARGS...
+bench_search_vs_floor() {
   local stack="$1" label="$2"
   shift 2
   local -a floor=() times=()
@@ -128,21 +130,16 @@ bench_search_vs_floor_on() {
       times[i]+=" $(bench_run /dev/null "$stack" "$CLI" "$@" "${extra[@]}" | cut -d' ' -f1)"
     done
   done
-  local floor_median
+  local floor_median median
   floor_median=$(bench_median "${floor[@]}")
   echo "$label: fetch floor ${floor_median}s" >&2
   for i in "${!BENCH_CASES[@]}"; do
-    local median
     # shellcheck disable=SC2086
     median=$(bench_median ${times[i]})
     echo "$label: search ${BENCH_CASES[$i]} ${median}s" >&2
-    bench_row "Search vs floor" "$label, ${BENCH_CASES[$i]}" "$(bench_ratio "$median" "$floor_median")" "<= 1.10"
+    bench_row "Search vs floor" "$label, ${BENCH_CASES[$i]}" \
+      "$(bench_ratio "$median" "$floor_median")" "<= 1.10"
   done
-}
-
-bench_search_vs_floor() {
-  bench_search_vs_floor_on sqlite SQLite "${SQLITE_ARGS[@]}"
-  bench_search_vs_floor_on postgres PostgreSQL "${POSTGRES_ARGS[@]}"
 }
 
 # In-process splitting and matching against grep over the same bytes.
@@ -173,41 +170,43 @@ bench_matching_vs_grep() {
   done < <("$BIN/match_bench" "$ROWS" "$REPS")
 }
 
-# From the button press to the END marker against isci-cli writing the same report to a file.
+# From the button press to the END marker against isci-cli writing the same report to a file,
+# both on the SQLite stack: LABEL ARGS...
 bench_window_vs_cli() {
+  local label="$1"
+  shift
   local -a window=() cli=()
   local rep
   for ((rep = 0; rep < REPS; rep++)); do
     window+=("$(QT_QPA_PLATFORM=offscreen bench_with_stack sqlite "$BIN/window_bench" \
-      "$DATA/window.out" "${SQLITE_ARGS[@]}" "$BENCH_EVERY_ROW_TERM")")
-    cli+=("$(bench_run "$DATA/cli.out" sqlite "$CLI" "${SQLITE_ARGS[@]}" "$BENCH_EVERY_ROW_TERM" |
-      cut -d' ' -f1)")
+      "$DATA/window.out" "$@" "$BENCH_EVERY_ROW_TERM")")
+    cli+=("$(bench_run "$DATA/cli.out" sqlite "$CLI" "$@" "$BENCH_EVERY_ROW_TERM" | cut -d' ' -f1)")
   done
   if ! cmp -s "$DATA/window.out" "$DATA/cli.out"; then
     echo "the window's report differs from isci-cli's" >&2
     return 1
   fi
   local lines window_median cli_median
-  lines=$(wc -l <"$DATA/cli.out")
+  lines=$(($(wc -l <"$DATA/cli.out") - 2))
   window_median=$(bench_median "${window[@]}")
   cli_median=$(bench_median "${cli[@]}")
-  echo "window ${window_median}s, isci-cli ${cli_median}s for $lines report lines" >&2
-  bench_row "Window vs command line" "$((lines - 2)) report lines" \
+  echo "$label: window ${window_median}s, isci-cli ${cli_median}s for $lines report lines" >&2
+  bench_row "Window vs command line" "$label, $lines report lines" \
     "$(bench_ratio "$window_median" "$cli_median")" "<= 1.5"
 }
 
-# Peak resident memory of isci-cli on the small table and on the whole one.
-bench_memory_on() {
+# Peak resident memory of isci-cli on the small table and on the whole one: STACK LABEL ARGS...
+bench_memory() {
   local stack="$1" label="$2"
   shift 2
   local small large
-  small=$(bench_run /dev/null "$stack" "$CLI" "$@" -t RunSQLPostSmall "$BENCH_RARE_TERM" | cut -d' ' -f2)
+  small=$(bench_run /dev/null "$stack" "$CLI" "$@" -t RunSQLPostSmall "$BENCH_RARE_TERM" |
+    cut -d' ' -f2)
   large=$(bench_run /dev/null "$stack" "$CLI" "$@" -t RunSQLPost "$BENCH_RARE_TERM" | cut -d' ' -f2)
   echo "$label: peak memory ${small} KiB on $SMALL_ROWS rows, ${large} KiB on $ROWS rows" >&2
   bench_row "Memory" "$label, $ROWS vs $SMALL_ROWS rows" "$(bench_ratio "$large" "$small")" "<= 1.2"
 }
 
-bench_memory() {
-  bench_memory_on postgres "PostgreSQL UseDeclareFetch=1" "${POSTGRES_ARGS[@]}"
-  bench_memory_on sqlite SQLite "${SQLITE_ARGS[@]}"
-}
+bench_cpu_model() { grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'; }
+
+bench_memory_total() { awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo; }
