@@ -3,12 +3,11 @@
 // the same size, discarding them; nothing is split, matched or written.
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
+#include "bench/cli_request.h"
 #include "odbc/check.h"
 #include "odbc/connection.h"
 #include "odbc/environment.h"
@@ -65,17 +64,12 @@ int run(const isci::SearchRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const isci::CliOptions options =
-      isci::parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (options.action != isci::CliOptions::Action::Search) {
-    std::fprintf(stderr, "fetch_floor takes the arguments of isci-cli\n");
-    return 2;
-  }
-  isci::SearchRequest request = options.request;
-  if (const char* password = std::getenv("ISCI_PASSWORD")) request.password = password;
+  const std::optional<isci::SearchRequest> request =
+      bench::cliRequest(argc, argv, 1, "fetch_floor");
+  if (!request) return 2;
   int status = 2;
   try {
-    status = run(request);
+    status = run(*request);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "fetch_floor: %s\n", e.what());
   }

@@ -10,13 +10,11 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "app/FMain.h"
 #include "app/error_display.h"
-#include "cli/cli_options.h"
+#include "bench/cli_request.h"
 #include "odbc/environment.h"
 #include "search/report_line.h"
 
@@ -91,15 +89,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT_FILE ISCI_CLI_ARGUMENT...\n", argv[0]);
     return 2;
   }
-  const isci::CliOptions options =
-      isci::parseCliOptions(std::vector<std::string>(argv + 2, argv + argc));
-  if (options.action != isci::CliOptions::Action::Search) {
-    std::fprintf(stderr, "window_bench takes the arguments of isci-cli\n");
-    return 2;
-  }
-  isci::SearchRequest request = options.request;
-  if (const char* password = std::getenv("ISCI_PASSWORD")) request.password = password;
-  const int status = run(argv[1], request);
+  const std::optional<isci::SearchRequest> request =
+      bench::cliRequest(argc, argv, 2, "window_bench");
+  if (!request) return 2;
+  const int status = run(argv[1], *request);
   odbc::releaseEnvironment();
   return status;
 }
