@@ -13,6 +13,9 @@ struct MatchCase {
   bool matches;
 };
 
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const MatchCase& c, std::ostream* out) { *out << c.name; }
+
 class LineMatcherTest : public testing::TestWithParam<MatchCase> {};
 
 TEST_P(LineMatcherTest, Matches) {

@@ -21,6 +21,9 @@ struct SplitCase {
   std::vector<std::string> lines;
 };
 
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
 class LineReaderTest : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(LineReaderTest, SplitsAsTheBreakRulesSay) {

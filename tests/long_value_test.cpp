@@ -63,6 +63,9 @@ struct PieceCase {
   std::size_t calls;
 };
 
+// Named rather than dumped byte by byte, padding included, as GoogleTest would otherwise.
+void PrintTo(const PieceCase& c, std::ostream* out) { *out << c.name; }
+
 class LongValueTest : public testing::TestWithParam<PieceCase> {};
 
 TEST_P(LongValueTest, ReadsTheWholeValue) {

@@ -15,6 +15,9 @@ struct ScanCase {
   std::string sent;  // empty: the scan must refuse the text
 };
 
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+
 class ParameterScanTest : public testing::TestWithParam<ScanCase> {};
 
 TEST_P(ParameterScanTest, ReplacesNamedParametersOutsideLiterals) {
@@ -54,6 +57,9 @@ struct ConnectionCase {
   std::string server;
   std::string text;
 };
+
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const ConnectionCase& c, std::ostream* out) { *out << c.name; }
 
 class ConnectionStringTest : public testing::TestWithParam<ConnectionCase> {};
 

@@ -17,6 +17,9 @@ struct ReportCase {
   std::string report;
 };
 
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
 class ReportLineTest : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportLineTest, Formats) {
@@ -50,6 +53,9 @@ struct PeriodCase {
   std::string message;
   std::string shown;
 };
+
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const PeriodCase& c, std::ostream* out) { *out << c.message; }
 
 class PeriodRuleTest : public testing::TestWithParam<PeriodCase> {};
 

@@ -19,6 +19,9 @@ struct QueryCase {
   const char* sql;
 };
 
+// Printed by name: GoogleTest would otherwise dump the bytes, padding included.
+void PrintTo(const QueryCase& c, std::ostream* out) { *out << c.name; }
+
 class QueryTextTest : public testing::TestWithParam<QueryCase> {};
 
 TEST_P(QueryTextTest, ComposesTheStatement) {

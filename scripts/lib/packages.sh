@@ -18,6 +18,9 @@ isci_install_packages() {
 ISCI_BUILD_PACKAGES=(build-essential cmake pkg-config unixodbc unixodbc-dev qt6-base-dev
   libgl-dev libsqliteodbc)
 
+# What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
+ISCI_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
 # What the tests need on top: the three real drivers, a PostgreSQL server to start, GoogleTest.
 ISCI_TEST_PACKAGES=(libgtest-dev libgmock-dev odbc-postgresql tdsodbc postgresql
   sqlite3 procps)

@@ -1,0 +1,104 @@
+// The text forms of numeric, date and time values, and the error display's period rule, over
+// arbitrary values, checked against references built from the rules. Any difference stops the
+// run as a crash.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "odbc/value_text.h"
+#include "search/error_text.h"
+
+namespace {
+
+void fail(const char* what, const std::string& text) {
+  std::fprintf(stderr, "value_text_fuzz: %s: [%s]\n", what, text.c_str());
+  std::abort();
+}
+
+bool digits(const std::string& s, std::size_t from, std::size_t count) {
+  for (std::size_t i = from; i < from + count; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+// Decimal digits, "-" in front when negative, built one digit at a time from the top.
+std::string integerReference(std::int64_t value) {
+  std::uint64_t magnitude =
+      value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string out;
+  do {
+    out.insert(out.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  return value < 0 ? "-" + out : out;
+}
+
+// Two digits at least, with a leading zero below ten.
+std::string twoDigits(long value) {
+  return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value);
+}
+
+std::string nineDigits(unsigned long value) {
+  std::string s = std::to_string(value);
+  return s.size() < 9 ? std::string(9 - s.size(), '0') + s : s;
+}
+
+// The 23-character exponent form: sign or blank, d.dddddddddddddd, E, sign, four digits; it
+// must read back as the value to 15 significant digits.
+void checkExponent(double value) {
+  const std::string text = odbc::exponentText(value);
+  if (std::isnan(value) || std::isinf(value)) return;  // no such value comes from a column
+  if (text.size() != 23) fail("not 23 characters", text);
+  if (text[0] != (std::signbit(value) && value != 0 ? '-' : ' ')) fail("wrong sign", text);
+  if (!digits(text, 1, 1) || text[2] != '.' || !digits(text, 3, 14) || text[17] != 'E' ||
+      (text[18] != '+' && text[18] != '-') || !digits(text, 19, 4))
+    fail("wrong shape", text);
+  if (value != 0 && text[1] == '0') fail("leading zero digit", text);
+  // Read back in a wider type: near the largest double, 15 digits round past its range.
+  const long double back = std::strtold(text.c_str(), nullptr);
+  if (std::fabs(back - value) > std::fabs(static_cast<long double>(value)) * 1e-14L)
+    fail("does not read back", text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+
+  const std::int64_t integer = in.ConsumeIntegral<std::int64_t>();
+  if (odbc::integerText(integer) != integerReference(integer))
+    fail("integer text", odbc::integerText(integer));
+
+  double real = 0;
+  const auto bytes = in.ConsumeBytes<std::uint8_t>(sizeof real);
+  if (!bytes.empty()) std::memcpy(&real, bytes.data(), bytes.size());
+  checkExponent(real);
+  checkExponent(in.ConsumeFloatingPoint<double>());
+
+  SQL_TIMESTAMP_STRUCT s;
+  s.year = in.ConsumeIntegral<SQLSMALLINT>();
+  s.month = in.ConsumeIntegral<SQLUSMALLINT>();
+  s.day = in.ConsumeIntegral<SQLUSMALLINT>();
+  s.hour = in.ConsumeIntegral<SQLUSMALLINT>();
+  s.minute = in.ConsumeIntegral<SQLUSMALLINT>();
+  s.second = in.ConsumeIntegral<SQLUSMALLINT>();
+  s.fraction = in.ConsumeIntegral<SQLUINTEGER>();
+  const std::string date = twoDigits(s.year) + "-" + twoDigits(s.month) + "-" + twoDigits(s.day);
+  const std::string time = twoDigits(s.hour) + ":" + twoDigits(s.minute) + ":" + twoDigits(s.second);
+  if (odbc::dateText({s.year, s.month, s.day}) != date) fail("date text", date);
+  if (odbc::timeText({s.hour, s.minute, s.second}) != time) fail("time text", time);
+  if (odbc::timestampText(s) != date + " " + time + "." + nineDigits(s.fraction))
+    fail("timestamp text", odbc::timestampText(s));
+
+  // The period rule: added when the message is not empty and its last byte sorts after ".".
+  const std::string message = in.ConsumeRemainingBytesAsString();
+  const bool period = !message.empty() && static_cast<unsigned char>(message.back()) > 0x2E;
+  if (isci::withClosingPeriod(message) != message + (period ? "." : "")) fail("period rule", message);
+  return 0;
+}
