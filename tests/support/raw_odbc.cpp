@@ -84,4 +84,26 @@ void rawExecWithTexts(const std::string& connectionString, const std::string& sq
   });
 }
 
+std::optional<std::string> rawScalar(const std::string& connectionString, const std::string& sql) {
+  std::optional<std::string> value;
+  withConnection(connectionString, [&](SQLHDBC dbc) {
+    std::string error;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
+    if (SQL_SUCCEEDED(rc)) rc = SQLFetch(stmt);
+    if (SQL_SUCCEEDED(rc)) {
+      char text[1024] = {};
+      SQLLEN length = 0;
+      rc = SQLGetData(stmt, 1, SQL_C_CHAR, text, sizeof text, &length);
+      if (SQL_SUCCEEDED(rc) && length != SQL_NULL_DATA) value = text;
+    }
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+      error = sql.substr(0, 200) + ": " + diag(SQL_HANDLE_STMT, stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return error;
+  });
+  return value;
+}
+
 }  // namespace testsupport

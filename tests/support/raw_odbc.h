@@ -15,4 +15,8 @@ void rawExec(const std::string& connectionString, const std::vector<std::string>
 void rawExecWithTexts(const std::string& connectionString, const std::string& sql,
                       const std::vector<std::optional<std::string>>& texts);
 
+// Runs one query and returns the text of the first column of its first row, or nothing when
+// it returns no row or a NULL there.
+std::optional<std::string> rawScalar(const std::string& connectionString, const std::string& sql);
+
 }  // namespace testsupport

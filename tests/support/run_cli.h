@@ -10,6 +10,7 @@ struct CliResult {
   int status = -1;
   std::string out;
   std::string err;
+  long peakMemoryKb = 0;  // the process's largest resident set
 };
 
 // Runs isci-cli with `args`, and with ISCI_PASSWORD set to `password` or removed.

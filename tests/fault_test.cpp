@@ -1,0 +1,245 @@
+// Faults of the real PostgreSQL server during a search: the session ended by the server while
+// rows are being read, the server down when a search starts, and one very long value.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "odbc/connection.h"
+#include "odbc/errors.h"
+#include "odbc/statement.h"
+#include "search/error_text.h"
+#include "search/report_line.h"
+#include "search/search_run.h"
+#include "support/backend.h"
+#include "support/backend_gate.h"
+#include "support/postgres_faults.h"
+#include "support/raw_odbc.h"
+#include "support/recording.h"
+#include "support/run_cli.h"
+
+namespace {
+
+using testsupport::backend;
+using Lines = std::vector<std::string>;
+
+const std::string kBegin(isci::kBeginMarker);
+const std::string kEnd(isci::kEndMarker);
+constexpr int kRows = 100;
+
+// Row n of the fixture: "F-n", and a text whose second line names n.
+std::string reportOf(int n) {
+  return "F-" + std::to_string(n) + " ==== Line: 2 ====> from Faults where Poz = " + std::to_string(n);
+}
+
+// False where the build or the run adds memory of its own to every process: under
+// AddressSanitizer, and under valgrind (whose preloaded library the child inherits).
+bool memoryMeasurable() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  const char* preload = std::getenv("LD_PRELOAD");
+  return !(preload && std::strstr(preload, "vgpreload"));
+#endif
+}
+
+// The SQLSTATEs of the error's records, printed with its message for the test's log.
+std::string sqlStates(const odbc::DriverError& e) {
+  std::string states;
+  for (const odbc::DiagRecord& record : e.records()) states += record.sqlState + " ";
+  std::printf("message: %s\nSQLSTATEs: %s\n", e.what(), states.c_str());
+  return states;
+}
+
+class FaultTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_BACKEND();
+    backend().exec({"drop table if exists Faults",
+                    "create table Faults (Kljuc varchar(20), Poz integer, SQLExp text)",
+                    "insert into Faults select 'F', g, 'select x' || chr(13) || chr(10) || "
+                    "'from Faults where Poz = ' || g from generate_series(1, " +
+                        std::to_string(kRows) + ") g"});
+  }
+
+  isci::SearchRequest request() const {
+    isci::SearchRequest r = backend().request();
+    r.table = "Faults";
+    r.orderBy = "Poz";
+    r.condition1 = "FROM";
+    r.condition2 = "Faults";
+    return r;
+  }
+
+  static Lines fullReport() {
+    Lines lines{kBegin};
+    for (int n = 1; n <= kRows; ++n) lines.push_back(reportOf(n));
+    lines.push_back(kEnd);
+    return lines;
+  }
+
+  odbc::Connection db;
+  odbc::Statement stmt{db};
+};
+
+TEST_F(FaultTest, SessionEndedByTheServerMidSearchIsReportedAndTheNextSearchSucceeds) {
+  isci::SearchRequest r = request();
+  // The driver reads the rows ten at a time through a cursor, so rows arrive while the search
+  // runs; the fifty-fifth holds the session asleep until a second connection ends it.
+  r.server += ";UseDeclareFetch=1;Fetch=10";
+  r.memoField = testsupport::sleepingMemoField("SQLExp", "Poz", 55);
+  testsupport::BoxSource source(r);
+  testsupport::RecordingPane pane;
+  std::string message;
+  bool communicationFailure = false;
+  {
+    testsupport::SessionKiller killer;
+    try {
+      isci::runSearch(db, stmt, source, pane);
+      ADD_FAILURE() << "the search outlived its session";
+    } catch (const odbc::DriverError& e) {
+      message = e.what();
+      EXPECT_EQ(message, e.records().front().message) << "the driver's own words";
+      communicationFailure = e.isCommunicationFailure();
+      RecordProperty("sqlstates", sqlStates(e));
+      db.discardError(e);
+    }
+    EXPECT_TRUE(killer.join()) << "no session was found asleep";
+  }
+  EXPECT_FALSE(message.empty());
+  // BEGIN and the fifty rows read before the session ended; no END.
+  Lines expected{kBegin};
+  for (int n = 1; n <= 50; ++n) expected.push_back(reportOf(n));
+  EXPECT_EQ(pane.lines, expected);
+  // A lost link (SQLSTATE class 08) lets the connection go; anything else leaves it for the
+  // next search to close.
+  EXPECT_EQ(db.handle() == nullptr, communicationFailure);
+
+  source.boxes.memoField = "SQLExp";
+  isci::runSearch(db, stmt, source, pane);
+  EXPECT_EQ(pane.lines, fullReport());
+}
+
+// Kills the search's server process, found from a second connection, once the pane has taken
+// `lines` lines, while the search waits between two blocks of rows.
+class KillingPane : public testsupport::RecordingPane {
+ public:
+  explicit KillingPane(std::size_t lines) : lines_(lines) {}
+  void appendLine(std::string_view line) override {
+    RecordingPane::appendLine(line);
+    if (lines.size() == lines_) killed = testsupport::killIdleSession();
+  }
+  bool killed = false;
+
+ private:
+  std::size_t lines_;
+};
+
+TEST_F(FaultTest, ServerProcessKilledBetweenBlocksOfRowsIsALostLinkThatReleasesTheConnection) {
+  isci::SearchRequest r = request();
+  r.server += ";UseDeclareFetch=1;Fetch=10";
+  testsupport::BoxSource source(r);
+  KillingPane pane(1 + 15);  // BEGIN and fifteen rows: the second block is being read
+  std::string message;
+  try {
+    isci::runSearch(db, stmt, source, pane);
+    ADD_FAILURE() << "the search outlived its session";
+  } catch (const odbc::DriverError& e) {
+    message = e.what();
+    EXPECT_TRUE(e.isCommunicationFailure()) << sqlStates(e);
+    db.discardError(e);
+  }
+  EXPECT_TRUE(pane.killed);
+  EXPECT_FALSE(message.empty());
+  Lines expected{kBegin};
+  for (int n = 1; n <= 20; ++n) expected.push_back(reportOf(n));
+  EXPECT_EQ(pane.lines, expected) << "the rows of the blocks read before the link went";
+  EXPECT_EQ(db.handle(), nullptr);
+
+  // The server resets after losing a process; once it is back, the next search succeeds.
+  testsupport::waitForServer();
+  testsupport::RecordingPane next;
+  isci::runSearch(db, stmt, source, next);
+  EXPECT_EQ(next.lines, fullReport());
+}
+
+TEST_F(FaultTest, ServerDownWhenASearchStartsGivesAClearErrorUntilItIsBack) {
+  testsupport::BoxSource source(request());
+  testsupport::RecordingPane pane;
+  isci::runSearch(db, stmt, source, pane);  // leaves the connection open, as the window does
+  ASSERT_TRUE(db.connected());
+  const isci::SearchRequest r = request();
+  std::vector<std::string> cli{"-S", r.server, "-d", r.database, "-U", r.user, "-t", r.table,
+                               "-o", r.orderBy, "FROM"};
+  {
+    testsupport::ServerOutage outage;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      SCOPED_TRACE(attempt);
+      source.boxes.condition1 = "FROM";
+      try {
+        isci::runSearch(db, stmt, source, pane);
+        ADD_FAILURE() << "searched a stopped server";
+      } catch (const odbc::DriverError& e) {
+        EXPECT_FALSE(std::string(e.what()).empty());
+        EXPECT_TRUE(e.isCommunicationFailure()) << sqlStates(e);
+        db.discardError(e);
+      }
+      EXPECT_EQ(pane.lines, Lines{kBegin});
+      EXPECT_EQ(source.boxes.condition1, "FROM") << "the login failed before the terms were read";
+      EXPECT_EQ(db.handle(), nullptr);
+    }
+    const testsupport::CliResult down = testsupport::runCli(cli, r.password);
+    EXPECT_EQ(down.status, 2);
+    EXPECT_EQ(down.out, kBegin + "\n");
+    EXPECT_NE(down.err.find('.'), std::string::npos);
+    EXPECT_EQ(down.err.back(), '\n');
+    outage.end();
+  }
+  isci::runSearch(db, stmt, source, pane);
+  EXPECT_EQ(pane.lines, fullReport());
+  EXPECT_EQ(testsupport::runCli(cli, r.password).status, 0);
+}
+
+TEST_F(FaultTest, A64MegabyteValueIsReadWholeAndSearchedInLittleMoreMemory) {
+  // 2^21 lines of 30 bytes and a CR LF each, less the last break: 64 MiB less two bytes.
+  constexpr long kLines = 1L << 21;
+  constexpr long kBytes = kLines * 32 - 2;
+  backend().exec(
+      {"drop table if exists Big", "create table Big (Kljuc varchar(20), Poz integer, SQLExp text)",
+       "insert into Big select 'BIG', 1, string_agg(rpad('line ' || lpad(g::text, 9, '0') || "
+       "case when g % 524288 = 0 then ' NEEDLE' else ' hay' end, 30, '.'), chr(13) || chr(10) "
+       "order by g) from generate_series(1, " +
+           std::to_string(kLines) + ") g"});
+  ASSERT_EQ(testsupport::rawScalar(testsupport::connectionStringFor(backend().request()),
+                                   "select octet_length(SQLExp) from Big"),
+            std::to_string(kBytes));
+  const isci::SearchRequest r = backend().request();
+  const testsupport::CliResult result = testsupport::runCli(
+      {"-S", r.server, "-d", r.database, "-U", r.user, "-t", "Big", "-o", "", "needle"}, r.password);
+  std::string expected = kBegin + "\n";
+  for (long n = 524288; n <= kLines; n += 524288) {
+    std::string line = "line " + std::string(9 - std::to_string(n).size(), '0') +
+                       std::to_string(n) + " NEEDLE";
+    line.resize(30, '.');
+    expected += "BIG-1 ==== Line: " + std::to_string(n) + " ====> " + line + "\n";
+  }
+  expected += kEnd + "\n";
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, expected);
+  const double multiple = result.peakMemoryKb * 1024.0 / kBytes;
+  RecordProperty("peak_memory_kb", std::to_string(result.peakMemoryKb));
+  std::printf("peak memory of isci-cli: %ld KiB, %.2f times the value\n", result.peakMemoryKb,
+              multiple);
+  // Four copies at the peak: the driver's three (libpq's input buffer, its result, and the
+  // driver's own rows) and the tool's one, the value it searches. A sanitizer's or valgrind's
+  // own bookkeeping would be measured too, so there the figure is only printed.
+  if (memoryMeasurable()) {
+    EXPECT_LT(multiple, 5.0);
+  }
+  backend().exec({"drop table Big"});
+}
+
+}  // namespace
