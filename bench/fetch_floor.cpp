@@ -14,6 +14,7 @@
 #include "odbc/handle.h"
 #include "odbc/statement.h"
 #include "search/search_request.h"
+#include "search/search_run.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ void drainColumn(SQLHSTMT h, SQLUSMALLINT column, std::vector<char>& buffer, con
 
 int run(const isci::SearchRequest& request) {
   odbc::Connection database;
-  database.settings.userName = request.user;
-  database.settings.password = request.password;
-  database.settings.attributes = {"SERVER=" + request.server, "DATABASE=" + request.database};
+  isci::setLogin(database.settings, request);
   database.open();
 
   SQLHDBC dbc = database.handle();

@@ -5,6 +5,7 @@
 
 #include "odbc/connection.h"
 #include "odbc/statement.h"
+#include "search/search_run.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
 
@@ -22,11 +23,10 @@ void expectTexts(const std::string& table, const std::vector<Expected>& expected
   odbc::Connection db;
   odbc::Statement stmt(db);
   const isci::SearchRequest r = backend().request();
-  db.settings.userName = r.user;
-  db.settings.password = r.password;
-  db.settings.attributes = {"SERVER=" + r.server, "DATABASE=" + r.database};
+  isci::setLogin(db.settings, r);
   std::string sql = "select ";
-  for (const Expected& e : expected) sql += std::string(e.column) + (&e == &expected.back() ? "" : ", ");
+  for (const Expected& e : expected)
+    sql += std::string(e.column) + (&e == &expected.back() ? "" : ", ");
   stmt.setSql(sql + " from " + table);
   stmt.execute();
   ASSERT_TRUE(stmt.fetchNext());

@@ -3,6 +3,7 @@
 #include "odbc/connection.h"
 #include "odbc/errors.h"
 #include "odbc/statement.h"
+#include "search/search_run.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
 #include "support/raw_odbc.h"
@@ -12,10 +13,7 @@ namespace {
 using testsupport::backend;
 
 void connect(odbc::Connection& db) {
-  const isci::SearchRequest r = backend().request();
-  db.settings.userName = r.user;
-  db.settings.password = r.password;
-  db.settings.attributes = {"SERVER=" + r.server, "DATABASE=" + r.database};
+  isci::setLogin(db.settings, backend().request());
   db.open();
 }
 

@@ -13,9 +13,7 @@ namespace {
 TEST(FreeTds, UnreachableServerReportsTheDriversConnectionError) {
   const isci::SearchRequest r = testsupport::backend().request();
   odbc::Connection db;
-  db.settings.userName = r.user;
-  db.settings.password = r.password;
-  db.settings.attributes = {"SERVER=" + r.server, "DATABASE=" + r.database};
+  isci::setLogin(db.settings, r);
   try {
     db.open();
     FAIL() << "connected to a closed port";

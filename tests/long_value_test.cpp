@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "odbc/long_value.h"
 
+#include <gtest/gtest.h>
 #include <sqlext.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include "odbc/long_value.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ enum class Indicator {
 
 // Plays one column's SQLGetData calls over `value`, recording the buffer sizes asked for.
 struct FakeDriver {
-  FakeDriver(std::string v, Indicator s, bool t = true) : value(std::move(v)), style(s), terminated(t) {}
+  FakeDriver(std::string v, Indicator s, bool t = true)
+      : value(std::move(v)), style(s), terminated(t) {}
 
   std::string value;
   Indicator style;
@@ -42,11 +43,21 @@ struct FakeDriver {
       *indicator = static_cast<SQLLEN>(left);
       return SQL_SUCCESS;
     }
-    const bool total = style == Indicator::ExactTotal || (style == Indicator::TotalThenNone && first);
+    const bool total =
+        style == Indicator::ExactTotal || (style == Indicator::TotalThenNone && first);
     *indicator = total ? static_cast<SQLLEN>(left) : SQL_NO_TOTAL;
     return SQL_SUCCESS_WITH_INFO;
   }
 };
+
+// Reads a value as a column does and hands it back as text; false when it is NULL.
+bool readLongValue(odbc::PieceCall call, std::size_t blobSize, bool terminated, std::string& out) {
+  std::vector<char> buffer;
+  const std::optional<std::size_t> length =
+      odbc::readLongValueInto(call, blobSize, terminated, buffer);
+  out.assign(buffer.data(), length.value_or(0));
+  return length.has_value();
+}
 
 std::string sample(std::size_t length) {
   std::string s;
@@ -73,25 +84,25 @@ TEST_P(LongValueTest, ReadsTheWholeValue) {
   constexpr std::size_t kBlob = 16;
   FakeDriver driver(sample(c.length), c.style, c.terminated);
   std::string out = "stale";
-  ASSERT_TRUE(odbc::readLongValue(std::ref(driver), kBlob, c.terminated, out));
+  ASSERT_TRUE(readLongValue(std::ref(driver), kBlob, c.terminated, out));
   EXPECT_EQ(out, driver.value);
   EXPECT_EQ(driver.sizes.size(), c.calls);
-  for (SQLLEN size : driver.sizes) EXPECT_LE(size, static_cast<SQLLEN>(kBlob + (c.terminated ? 1 : 0)));
+  for (SQLLEN size : driver.sizes)
+    EXPECT_LE(size, static_cast<SQLLEN>(kBlob + (c.terminated ? 1 : 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Indicators, LongValueTest,
-    testing::Values(
-        PieceCase{"Empty", 0, Indicator::ExactTotal, true, 1},
-        PieceCase{"FitsOneBuffer", 16, Indicator::ExactTotal, true, 1},
-        PieceCase{"OneByteOver", 17, Indicator::ExactTotal, true, 2},
-        PieceCase{"ExactTotalManyPieces", 100, Indicator::ExactTotal, true, 7},
-        PieceCase{"ExactMultipleOfBlob", 64, Indicator::ExactTotal, true, 4},
-        PieceCase{"NoTotalManyPieces", 100, Indicator::NoTotal, true, 7},
-        PieceCase{"NoTotalExactMultiple", 64, Indicator::NoTotal, true, 4},
-        PieceCase{"TotalThenNoTotal", 100, Indicator::TotalThenNone, true, 7},
-        PieceCase{"BinaryHasNoTerminator", 100, Indicator::ExactTotal, false, 7},
-        PieceCase{"BinaryNoTotal", 33, Indicator::NoTotal, false, 3}),
+    testing::Values(PieceCase{"Empty", 0, Indicator::ExactTotal, true, 1},
+                    PieceCase{"FitsOneBuffer", 16, Indicator::ExactTotal, true, 1},
+                    PieceCase{"OneByteOver", 17, Indicator::ExactTotal, true, 2},
+                    PieceCase{"ExactTotalManyPieces", 100, Indicator::ExactTotal, true, 7},
+                    PieceCase{"ExactMultipleOfBlob", 64, Indicator::ExactTotal, true, 4},
+                    PieceCase{"NoTotalManyPieces", 100, Indicator::NoTotal, true, 7},
+                    PieceCase{"NoTotalExactMultiple", 64, Indicator::NoTotal, true, 4},
+                    PieceCase{"TotalThenNoTotal", 100, Indicator::TotalThenNone, true, 7},
+                    PieceCase{"BinaryHasNoTerminator", 100, Indicator::ExactTotal, false, 7},
+                    PieceCase{"BinaryNoTotal", 33, Indicator::NoTotal, false, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LongValue, PiecesEndingOnLineBreaksJoinWithoutLoss) {
@@ -100,7 +111,7 @@ TEST(LongValue, PiecesEndingOnLineBreaksJoinWithoutLoss) {
   for (Indicator style : {Indicator::ExactTotal, Indicator::NoTotal}) {
     FakeDriver driver(value, style);
     std::string out;
-    ASSERT_TRUE(odbc::readLongValue(std::ref(driver), 16, true, out));
+    ASSERT_TRUE(readLongValue(std::ref(driver), 16, true, out));
     EXPECT_EQ(out, value);
   }
 }
@@ -111,7 +122,7 @@ TEST(LongValue, NullIsReportedAsAbsent) {
     return SQLRETURN{SQL_SUCCESS};
   };
   std::string out = "stale";
-  EXPECT_FALSE(odbc::readLongValue(nullColumn, 16, true, out));
+  EXPECT_FALSE(readLongValue(nullColumn, 16, true, out));
   EXPECT_EQ(out, "");
 }
 

@@ -1,3 +1,5 @@
+#include "search/search_run.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "odbc/errors.h"
 #include "odbc/statement.h"
 #include "search/report_line.h"
-#include "search/search_run.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
 #include "support/recording.h"
@@ -65,10 +66,10 @@ TEST_F(SearchRunTest, ReportsEveryMatchingLineInRowOrder) {
   testsupport::BoxSource source(request("FROM"));
   testsupport::RecordingPane pane;
   isci::runSearch(db, stmt, source, pane);
-  EXPECT_EQ(pane.lines, (Lines{kBegin, "ORDERS-1 ==== Line: 2 ====> FROM   Orders",
-                               "ORDERS-2 ==== Line: 2 ====> from Lines",
-                               " ==== Line: 1 ====> from nullkey", "AAA-5 ==== Line: 3 ====> From x",
-                               kEnd}));
+  EXPECT_EQ(pane.lines,
+            (Lines{kBegin, "ORDERS-1 ==== Line: 2 ====> FROM   Orders",
+                   "ORDERS-2 ==== Line: 2 ====> from Lines", " ==== Line: 1 ====> from nullkey",
+                   "AAA-5 ==== Line: 3 ====> From x", kEnd}));
   EXPECT_EQ(source.boxes.condition1, "from");
 }
 
@@ -84,9 +85,11 @@ TEST_F(SearchRunTest, TermsAndTrimDecideTheLines) {
       {"status='open'", "", true, {"ORDERS-1 ==== Line: 3 ====> where Status = 'OPEN'"}},
       {"status='open'", "", false, {}},
       {"from ", "", true, {}},
-      {"from ", "", false, {"ORDERS-1 ==== Line: 2 ====> FROM   Orders",
-                            "ORDERS-2 ==== Line: 2 ====> from Lines",
-                            " ==== Line: 1 ====> from nullkey", "AAA-5 ==== Line: 3 ====> From x"}},
+      {"from ",
+       "",
+       false,
+       {"ORDERS-1 ==== Line: 2 ====> FROM   Orders", "ORDERS-2 ==== Line: 2 ====> from Lines",
+        " ==== Line: 1 ====> from nullkey", "AAA-5 ==== Line: 3 ====> From x"}},
       {"", "from", true, {}},
   };
   for (const auto& c : cases) {
@@ -204,10 +207,7 @@ TEST_F(SearchRunTest, CharacterColumnsLoseTrailingBreaksWhileLongTextKeepsThem) 
                   "create table Texts (Kratko varchar(40), Dolgo text, Prazno varchar(5))"});
   testsupport::execWithTexts("insert into Texts values (?, ?, ?)",
                              {"a\r\nb \t\r\n\r\n  ", "a\r\nb \t\r\n\r\n  ", std::nullopt});
-  db.settings.attributes = {"SERVER=" + backend().request().server,
-                            "DATABASE=" + backend().request().database};
-  db.settings.userName = backend().request().user;
-  db.settings.password = backend().request().password;
+  isci::setLogin(db.settings, backend().request());
   stmt.setSql("select Kratko, Dolgo, Prazno from Texts");
   stmt.execute();
   ASSERT_TRUE(stmt.fetchNext());

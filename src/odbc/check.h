@@ -13,8 +13,14 @@ inline bool succeeded(SQLRETURN rc) noexcept {
 // otherwise throws DriverError with the diagnostic records of `handle`.
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const void* origin);
 
+// As check, for the calls where SQL_NO_DATA answers rather than fails; returns `rc`.
+inline SQLRETURN checkOrNoData(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
+                               const void* origin) {
+  if (rc != SQL_NO_DATA) check(rc, handleType, handle, origin);
+  return rc;
+}
+
 // Throws the DriverError for a failed call on `handle`, whatever its return code.
-[[noreturn]] void raise(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
-                        const void* origin);
+[[noreturn]] void raise(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const void* origin);
 
 }  // namespace odbc

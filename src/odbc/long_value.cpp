@@ -16,8 +16,8 @@ std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSiz
   bool totalKnown = false;
   std::size_t remaining = 0;
   for (bool first = true;; first = false) {
+    // Data bytes this call can take.
     const std::size_t piece = totalKnown ? std::min(remaining, blobSize) : blobSize;
-    const std::size_t capacity = piece;  // data bytes the buffer can take in this call
     // Each piece lands after the ones before it; the driver's NUL after a piece is
     // overwritten by the next one.
     if (buffer.size() < length + piece + extra) buffer.resize(length + piece + extra);
@@ -29,20 +29,12 @@ std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSiz
     if (indicator < 0 && indicator != SQL_NO_TOTAL) throw PackError(kBlobUnavailable);
     const bool truncated =
         rc == SQL_SUCCESS_WITH_INFO &&
-        (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > capacity);
-    if (!truncated) return length + std::min(static_cast<std::size_t>(indicator), capacity);
-    length += capacity;
+        (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > piece);
+    if (!truncated) return length + std::min(static_cast<std::size_t>(indicator), piece);
+    length += piece;
     totalKnown = indicator != SQL_NO_TOTAL;
-    if (totalKnown) remaining = static_cast<std::size_t>(indicator) - capacity;
-    if (totalKnown && remaining == 0) return length;
+    if (totalKnown) remaining = static_cast<std::size_t>(indicator) - piece;
   }
-}
-
-bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out) {
-  std::vector<char> buffer;
-  const std::optional<std::size_t> length = readLongValueInto(call, blobSize, terminated, buffer);
-  out.assign(buffer.data(), length.value_or(0));
-  return length.has_value();
 }
 
 }  // namespace odbc

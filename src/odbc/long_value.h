@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -34,14 +33,11 @@ class PieceCall {
   SQLRETURN (*invoke_)(void*, char*, SQLLEN, SQLLEN*);
 };
 
-// Reads one long value whole into `out` in pieces of at most `blobSize` bytes and returns
-// false when it is NULL. `terminated` is true for character data, where the driver spends
-// one byte of every buffer on a terminating NUL. A driver that cannot tell the total
-// (SQL_NO_TOTAL) is read piece by piece until it reports that nothing more was cut off.
-bool readLongValue(PieceCall call, std::size_t blobSize, bool terminated, std::string& out);
-
-// The same, reading the value into `buffer` from its start: returns its length, or nothing
-// when it is NULL. The buffer grows as needed and never shrinks, so one that is kept from
+// Reads one long value whole into `buffer`, from its start, in pieces of at most `blobSize`
+// bytes: returns its length, or nothing when it is NULL. `terminated` is true for character
+// data, where the driver spends one byte of every buffer on a terminating NUL. A driver that
+// cannot tell the total (SQL_NO_TOTAL) is read piece by piece until it reports that nothing
+// more was cut off. The buffer grows as needed and never shrinks, so one that is kept from
 // value to value is allocated for the largest of them only and the value is never copied.
 std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSize, bool terminated,
                                              std::vector<char>& buffer);

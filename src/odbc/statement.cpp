@@ -144,8 +144,8 @@ void Statement::execute() {
   if (cursorOpen_) close();
   std::string text = scanParameters(sql_);
   SQLHSTMT h = stmt_.get();
-  const SQLRETURN rc = SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-  if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, &connection_);
+  checkOrNoData(SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS), SQL_HANDLE_STMT,
+                h, &connection_);
   cursorOpen_ = true;
   described_ = false;
   columns_.clear();
@@ -181,10 +181,9 @@ void Statement::readRow() {
     if (isText(column.kind)) {
       const bool text = column.kind != Kind::LongBinary;
       const auto call = [&](char* buffer, SQLLEN size, SQLLEN* indicator) {
-        const SQLRETURN rc =
-            SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator);
-        if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, &connection_);
-        return rc;
+        return checkOrNoData(
+            SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator),
+            SQL_HANDLE_STMT, h, &connection_);
       };
       const std::optional<std::size_t> length =
           readLongValueInto(call, BlobSize, text, column.value);
@@ -193,9 +192,9 @@ void Statement::readRow() {
     } else {
       const FixedTarget target = fixedTarget(column.kind);
       SQLLEN indicator = 0;
-      const SQLRETURN rc = SQLGetData(h, number, target.cType, column.fixed,
-                                      static_cast<SQLLEN>(target.bytes), &indicator);
-      if (rc != SQL_NO_DATA) check(rc, SQL_HANDLE_STMT, h, &connection_);
+      const SQLRETURN rc = checkOrNoData(SQLGetData(h, number, target.cType, column.fixed,
+                                                    static_cast<SQLLEN>(target.bytes), &indicator),
+                                         SQL_HANDLE_STMT, h, &connection_);
       column.isNull = rc == SQL_NO_DATA || indicator == SQL_NULL_DATA;
     }
   }
@@ -204,9 +203,7 @@ void Statement::readRow() {
 bool Statement::fetchNext() {
   if (!described_) describe();
   SQLHSTMT h = stmt_.get();
-  const SQLRETURN rc = SQLFetch(h);
-  if (rc == SQL_NO_DATA) return false;
-  check(rc, SQL_HANDLE_STMT, h, &connection_);
+  if (checkOrNoData(SQLFetch(h), SQL_HANDLE_STMT, h, &connection_) == SQL_NO_DATA) return false;
   readRow();
   return true;
 }

@@ -8,6 +8,13 @@
 
 namespace isci {
 
+void setLogin(odbc::ConnectionSettings& settings, const SearchRequest& request) {
+  settings.dataSource.clear();
+  settings.userName = request.user;
+  settings.password = request.password;
+  settings.attributes = {"SERVER=" + request.server, "DATABASE=" + request.database};
+}
+
 void runSearch(odbc::Connection& database, odbc::Statement& hstmt, RequestSource& source,
                ResultPane& pane) {
   SearchRequest request = source.request();
@@ -15,10 +22,7 @@ void runSearch(odbc::Connection& database, odbc::Statement& hstmt, RequestSource
   pane.appendLine(kBeginMarker);
 
   database.close();
-  database.settings.dataSource.clear();
-  database.settings.userName = request.user;
-  database.settings.password = request.password;
-  database.settings.attributes = {"SERVER=" + request.server, "DATABASE=" + request.database};
+  setLogin(database.settings, request);
   database.open();
 
   normaliseTerms(request);

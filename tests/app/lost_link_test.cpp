@@ -7,6 +7,7 @@
 #include "app/error_display.h"
 #include "odbc/connection.h"
 #include "search/error_text.h"
+#include "search/search_run.h"
 #include "support/backend.h"
 
 // FreeTDS against a closed port: the login fails with a connection error (SQLSTATE 08), which
@@ -20,9 +21,7 @@ class LostLinkTest : public QObject {
 
     // What the driver says to this login, read straight from the connection.
     odbc::Connection reference;
-    reference.settings.userName = r.user;
-    reference.settings.password = r.password;
-    reference.settings.attributes = {"SERVER=" + r.server, "DATABASE=" + r.database};
+    isci::setLogin(reference.settings, r);
     std::string message;
     try {
       reference.open();

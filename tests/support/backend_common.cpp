@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "odbc/connection_string.h"
+#include "search/search_run.h"
 #include "support/backend.h"
 #include "support/raw_odbc.h"
 
@@ -27,10 +28,8 @@ const bool kStackEnvironment = [] {
 
 std::string connectionStringFor(const isci::SearchRequest& request) {
   odbc::ConnectionSettings settings;
-  settings.userName = request.user;
-  settings.password = request.password;
   settings.driver = "SQL Server";
-  settings.attributes = {"SERVER=" + request.server, "DATABASE=" + request.database};
+  isci::setLogin(settings, request);
   return odbc::buildConnectionString(settings);
 }
 
