@@ -12,9 +12,10 @@
 #include "odbc/connection.h"
 #include "odbc/environment.h"
 #include "odbc/handle.h"
+#include "odbc/odbc_database.h"
 #include "odbc/statement.h"
 #include "search/search_request.h"
-#include "search/search_run.h"
+#include "search/start_up.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ void drainColumn(SQLHSTMT h, SQLUSMALLINT column, std::vector<char>& buffer, con
 }
 
 int run(const isci::SearchRequest& request) {
-  odbc::Connection database;
-  isci::setLogin(database.settings, request);
+  odbc::Connection database{std::string(isci::kDriverName)};
+  odbc::setLogin(database.settings, isci::loginOf(request));
   database.open();
 
   SQLHDBC dbc = database.handle();

@@ -1,22 +1,22 @@
-// Bad input, one table of cases, each run through the search run and through isci-cli against
-// the real PostgreSQL server: what is reported, what the pane holds, what the term boxes show.
+// Bad input, one table of cases run on every backend, each through the search run and through
+// isci-cli: what is reported, what the pane holds, what the term boxes show, and what becomes
+// of the connection.
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "odbc/connection.h"
 #include "odbc/errors.h"
-#include "odbc/statement.h"
 #include "search/error_text.h"
 #include "search/report_line.h"
-#include "search/search_run.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
 #include "support/recording.h"
 #include "support/run_cli.h"
+#include "support/session.h"
 
 namespace {
 
@@ -28,85 +28,108 @@ const std::string kBegin(isci::kBeginMarker);
 struct BadInput {
   const char* name;
   void (*spoil)(isci::SearchRequest&);
-  bool failsAtLogin;    // before the terms are lower-cased, with a released connection
-  const char* message;  // a piece of the driver's words, or the whole of the tool's own
+  bool failsAtLogin;  // before the terms are lower-cased, with a released connection
+  // By backend: a piece of the driver's words, or the whole of the tool's own message. A
+  // backend missing here has no such fault (SQLite has no login and opens any file named).
+  std::map<std::string, std::string> message;
 };
 
 void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
 
+// The same message from every backend: the tool's own, or any message at all ("").
+std::map<std::string, std::string> everywhere(const std::string& message) {
+  return {{"sqlite", message}, {"postgres", message}};
+}
+
 const BadInput kCases[] = {
-    {"wrong server", [](isci::SearchRequest& r) { r.server = "127.0.0.1;Port=9"; }, true,
-     "refused"},
-    {"wrong login", [](isci::SearchRequest& r) { r.user = "no_such_login"; }, true,
-     "password authentication failed for user \"no_such_login\""},
-    {"wrong password", [](isci::SearchRequest& r) { r.password = "not-the-password"; }, true,
-     "password authentication failed for user"},
-    {"wrong database", [](isci::SearchRequest& r) { r.database = "no_such_database"; }, true,
-     "database \"no_such_database\" does not exist"},
-    {"wrong table", [](isci::SearchRequest& r) { r.table = "NoSuchTable"; }, false,
-     "relation \"nosuchtable\" does not exist"},
-    {"wrong column", [](isci::SearchRequest& r) { r.memoField = "NoSuchColumn"; }, false,
-     "column \"nosuchcolumn\" does not exist"},
-    {"empty table", [](isci::SearchRequest& r) { r.table = ""; }, false,
-     "syntax error at or near \"order\""},
-    {"empty memo field", [](isci::SearchRequest& r) { r.memoField = ""; }, false,
-     "syntax error at or near \"from\""},
-    {"empty return field", [](isci::SearchRequest& r) { r.returnField = ""; }, false,
-     "syntax error at or near \",\""},
-    {"blanks-only order by", [](isci::SearchRequest& r) { r.orderBy = "   "; }, false,
-     "syntax error at end of input"},
+    {"wrong server",
+     [](isci::SearchRequest& r) { r.server = "127.0.0.1;Port=9"; },
+     true,
+     {{"postgres", "refused"}}},
+    {"wrong login",
+     [](isci::SearchRequest& r) { r.user = "no_such_login"; },
+     true,
+     {{"postgres", "password authentication failed for user \"no_such_login\""}}},
+    {"wrong password",
+     [](isci::SearchRequest& r) { r.password = "not-the-password"; },
+     true,
+     {{"postgres", "password authentication failed for user"}}},
+    {"wrong database",
+     [](isci::SearchRequest& r) { r.database = "no_such_database"; },
+     true,
+     {{"postgres", "database \"no_such_database\" does not exist"}}},
+    {"wrong table",
+     [](isci::SearchRequest& r) { r.table = "NoSuchTable"; },
+     false,
+     {{"sqlite", "no such table: NoSuchTable"},
+      {"postgres", "relation \"nosuchtable\" does not exist"}}},
+    {"wrong column",
+     [](isci::SearchRequest& r) { r.memoField = "NoSuchColumn"; },
+     false,
+     {{"sqlite", "no such column: NoSuchColumn"},
+      {"postgres", "column \"nosuchcolumn\" does not exist"}}},
+    {"empty table",
+     [](isci::SearchRequest& r) { r.table = ""; },
+     false,
+     {{"sqlite", "near \"order\": syntax error"},
+      {"postgres", "syntax error at or near \"order\""}}},
+    {"empty memo field",
+     [](isci::SearchRequest& r) { r.memoField = ""; },
+     false,
+     {{"sqlite", "near \"from\": syntax error"}, {"postgres", "syntax error at or near \"from\""}}},
+    {"empty return field",
+     [](isci::SearchRequest& r) { r.returnField = ""; },
+     false,
+     {{"sqlite", "near \",\": syntax error"}, {"postgres", "syntax error at or near \",\""}}},
+    {"blanks-only order by",
+     [](isci::SearchRequest& r) { r.orderBy = "   "; },
+     false,
+     {{"sqlite", "incomplete input"}, {"postgres", "syntax error at end of input"}}},
     {"colon and a name", [](isci::SearchRequest& r) { r.returnField = "Kljuc, :Poz"; }, false,
-     ""},
+     everywhere("")},
     {"colon and a blank", [](isci::SearchRequest& r) { r.returnField = ": Poz"; }, false,
-     "Invalid parameter token in SQL statement."},
+     everywhere(odbc::kInvalidParameterToken)},
 };
+
+// The cases this backend can meet.
+std::vector<BadInput> casesHere() {
+  std::vector<BadInput> here;
+  for (const BadInput& c : kCases)
+    if (c.message.count(backend().name())) here.push_back(c);
+  return here;
+}
 
 class BadInputTest : public testing::TestWithParam<BadInput> {
  protected:
   void SetUp() override {
     REQUIRE_BACKEND();
-    backend().exec({"drop table if exists RunSQLPost",
-                    "create table RunSQLPost (Kljuc varchar(20), Poz integer, SQLExp text)",
-                    "insert into RunSQLPost values ('Q', 1, 'select a' || chr(10) || 'FROM Orders')"});
+    testsupport::createStoredTexts({{"Q", 1, "select a\nFROM Orders"}});
   }
 
   static std::vector<std::string> cliArgs(const isci::SearchRequest& r) {
-    return {"-S", r.server,      "-d", r.database,    "-U", r.user,    "-t",
-            r.table, "-m", r.memoField, "-r", r.returnField, "-o", r.orderBy, "--",
-            r.condition1, r.condition2};
+    return {"-S", r.server,  "-d", r.database,   "-U",        r.user,
+            "-t", r.table,   "-m", r.memoField,  "-r",        r.returnField,
+            "-o", r.orderBy, "--", r.condition1, r.condition2};
   }
 };
 
 TEST_P(BadInputTest, IsReportedWithThePaneAndTheTermsAsTheSearchLeftThem) {
   const BadInput& c = GetParam();
-  isci::SearchRequest r = backend().request();
-  r.condition1 = "FROM";
-  r.condition2 = "Orders";
-  // The fixture's request is good: the same search without the fault finds the line.
-  {
-    testsupport::BoxSource source(r);
-    testsupport::RecordingPane pane;
-    odbc::Connection db;
-    odbc::Statement stmt(db);
-    isci::runSearch(db, stmt, source, pane);
-    ASSERT_EQ(pane.lines.size(), 3u);
-  }
+  isci::SearchRequest good = backend().request();
+  good.returnField = backend().keyExpression();
+  good.condition1 = "FROM";
+  good.condition2 = "Orders";
+  isci::SearchRequest r = good;
   c.spoil(r);
 
+  testsupport::Session session;
   testsupport::BoxSource source(r);
-  testsupport::RecordingPane pane;
+  testsupport::RecordingSink pane;
   pane.lines = {"left from before"};
-  odbc::Connection db;
-  odbc::Statement stmt(db);
-  std::string message;
-  try {
-    isci::runSearch(db, stmt, source, pane);
-    FAIL() << "the search succeeded";
-  } catch (const odbc::DatabaseError& e) {
-    message = e.what();
-    db.discardError(e);
-  }
-  const std::string expected = c.message;
+  const auto error = session.failingSearch(source, pane);
+  ASSERT_TRUE(error);
+  const std::string message = error->what();
+  const std::string& expected = c.message.at(backend().name());
   if (expected == odbc::kInvalidParameterToken) {
     EXPECT_EQ(message, expected);
   } else {
@@ -117,10 +140,15 @@ TEST_P(BadInputTest, IsReportedWithThePaneAndTheTermsAsTheSearchLeftThem) {
   EXPECT_EQ(source.boxes.condition1, c.failsAtLogin ? "FROM" : "from");
   EXPECT_EQ(source.boxes.condition2, c.failsAtLogin ? "Orders" : "orders");
   if (c.failsAtLogin) {
-    EXPECT_EQ(db.handle(), nullptr) << "a refused login releases the connection";
+    EXPECT_EQ(session.db.handle(), nullptr) << "a refused login releases the connection";
   } else {
-    EXPECT_TRUE(db.connected()) << "a statement error leaves the connection to the next search";
+    EXPECT_TRUE(session.db.connected()) << "a statement error leaves the connection as it was";
   }
+
+  // The window goes on: the same session runs the good search next, which finds the line.
+  testsupport::BoxSource next(good);
+  session.search(next, pane);
+  EXPECT_EQ(pane.lines.size(), 3u);
 
   // The command line says the same, with the error display's period rule.
   const testsupport::CliResult cli = testsupport::runCli(cliArgs(r), r.password);
@@ -128,15 +156,14 @@ TEST_P(BadInputTest, IsReportedWithThePaneAndTheTermsAsTheSearchLeftThem) {
   EXPECT_EQ(cli.out, kBegin + "\n");
   EXPECT_EQ(cli.err, isci::withClosingPeriod(message) + "\n");
   // The password is never part of what either front end says.
-  const std::string password = backend().request().password;
-  EXPECT_EQ(message.find(password), std::string::npos);
-  EXPECT_EQ((cli.out + cli.err).find(password), std::string::npos);
-  if (!r.password.empty()) {
-    EXPECT_EQ((cli.out + cli.err).find(r.password), std::string::npos);
+  for (const std::string& password : {good.password, r.password}) {
+    if (password.empty()) continue;
+    EXPECT_EQ(message.find(password), std::string::npos);
+    EXPECT_EQ((cli.out + cli.err).find(password), std::string::npos);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, testing::ValuesIn(casesHere()), [](const auto& info) {
   std::string name;
   for (const char* p = info.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
   return name;

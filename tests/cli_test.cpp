@@ -3,15 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "odbc/connection.h"
-#include "odbc/errors.h"
-#include "odbc/statement.h"
 #include "search/error_text.h"
-#include "search/search_run.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
 #include "support/recording.h"
 #include "support/run_cli.h"
+#include "support/session.h"
 
 namespace {
 
@@ -24,11 +21,8 @@ class CliTest : public testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_BACKEND();
-    backend().exec({"drop table if exists RunSQLPost",
-                    "create table RunSQLPost (Kljuc varchar(20), Poz integer, SQLExp text)"});
-    const char* insert = "insert into RunSQLPost values (?, ?, ?)";
-    testsupport::execWithTexts(insert, {"Q", "1", "select a\r\n  FROM  Tab \r\n"});
-    testsupport::execWithTexts(insert, {"Q", "2", "Select b from T2\nwhere x = 'č'"});
+    testsupport::createStoredTexts(
+        {{"Q", 1, "select a\r\n  FROM  Tab \r\n"}, {"Q", 2, "Select b from T2\nwhere x = 'č'"}});
   }
 
   // The login and place of the fixture database, then `rest`.
@@ -45,15 +39,10 @@ class CliTest : public testing::Test {
   // The message the search itself raises for `request`, as the error display shows it.
   std::string shownError(isci::SearchRequest request) {
     testsupport::BoxSource source(std::move(request));
-    testsupport::RecordingPane pane;
-    odbc::Connection db;
-    odbc::Statement stmt(db);
-    try {
-      isci::runSearch(db, stmt, source, pane);
-    } catch (const std::exception& e) {
-      return isci::withClosingPeriod(e.what());
-    }
-    return "(no error)";
+    testsupport::RecordingSink sink;
+    testsupport::Session session;
+    const auto error = session.failingSearch(source, sink);
+    return error ? isci::withClosingPeriod(error->what()) : "(no error)";
   }
 };
 
@@ -67,11 +56,14 @@ TEST_F(CliTest, PrintsTheReportAndTellsWhetherAnythingWasFound) {
       {{"--no-trim", "from t"}, 0, "Q-2 ==== Line: 1 ====> Select b from T2\n"},
       {{"FROM", "T2"}, 0, "Q-2 ==== Line: 1 ====> Select b from T2\n"},
       {{"--", "x='č'"}, 0, "Q-2 ==== Line: 2 ====> where x = 'č'\n"},
-      {{"-o", "Poz desc", "select"}, 0,
+      {{"-o", "Poz desc", "select"},
+       0,
        "Q-2 ==== Line: 1 ====> Select b from T2\nQ-1 ==== Line: 1 ====> select a\n"},
       {{"-o", "", "--order-by=", "tab"}, 0, "Q-1 ==== Line: 2 ====> FROM  Tab\n"},
       {{"nowhere"}, 1, ""},
-      {{"from", ""}, 0, "Q-1 ==== Line: 2 ====> FROM  Tab\nQ-2 ==== Line: 1 ====> Select b from T2\n"},
+      {{"from", ""},
+       0,
+       "Q-1 ==== Line: 2 ====> FROM  Tab\nQ-2 ==== Line: 1 ====> Select b from T2\n"},
       {{""}, 1, ""},
   };
   for (const auto& c : cases) {
@@ -91,7 +83,8 @@ TEST_F(CliTest, FailuresPrintTheShownMessageAndKeepWhatWasWritten) {
   const std::string expected = shownError(wrongTable);
   ASSERT_NE(expected, "(no error)");
 
-  testsupport::CliResult result = testsupport::runCli(args({"-t", "NoSuchTable", "from"}), password());
+  testsupport::CliResult result =
+      testsupport::runCli(args({"-t", "NoSuchTable", "from"}), password());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, kBegin);
   EXPECT_EQ(result.err, expected + "\n");
@@ -102,17 +95,23 @@ TEST_F(CliTest, FailuresPrintTheShownMessageAndKeepWhatWasWritten) {
   EXPECT_EQ(result.err, "Invalid parameter token in SQL statement.\n");
 }
 
-TEST_F(CliTest, UsageErrorsPrintTheUsageAndExitTwo) {
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{}, {"-t"}, {"--bogus", "x"}, {"a", "b", "c"}, {"--password", "x", "a"}}) {
-    const testsupport::CliResult result = testsupport::runCli(bad, std::nullopt);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("Usage: "), std::string::npos);
-  }
+// What the parser says is checked in the core tests; here, what the program prints and returns.
+TEST_F(CliTest, UsageErrorsSayWhatWasWrongInOneLineAndExitTwo) {
+  const testsupport::CliResult bad = testsupport::runCli({"--bogus", "x"}, std::nullopt);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(bad.err,
+            "isci-cli: unrecognized option '--bogus'\n"
+            "Try 'isci-cli --help' for more information.\n");
+
   const testsupport::CliResult help = testsupport::runCli({"--help"}, std::nullopt);
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: isci-cli [OPTION]... [--] TERM1 [TERM2]\n", 0), 0u);
+
+  const testsupport::CliResult version = testsupport::runCli({"--version"}, std::nullopt);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("isci-cli ", 0), 0u);
+  EXPECT_EQ(version.err, "");
 }
 
 TEST_F(CliTest, PasswordComesFromTheEnvironmentAndIsNeverPrinted) {

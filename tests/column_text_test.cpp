@@ -3,11 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "odbc/connection.h"
-#include "odbc/statement.h"
-#include "search/search_run.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
+#include "support/session.h"
 
 namespace {
 
@@ -20,10 +18,9 @@ struct Expected {
 
 // Reads one row of `table` and compares each column's text with what the type table says.
 void expectTexts(const std::string& table, const std::vector<Expected>& expected) {
-  odbc::Connection db;
-  odbc::Statement stmt(db);
-  const isci::SearchRequest r = backend().request();
-  isci::setLogin(db.settings, r);
+  testsupport::Session session;
+  session.connect(backend().request());
+  odbc::Statement& stmt = session.stmt;
   std::string sql = "select ";
   for (const Expected& e : expected)
     sql += std::string(e.column) + (&e == &expected.back() ? "" : ", ");

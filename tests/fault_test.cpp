@@ -5,21 +5,20 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "odbc/connection.h"
 #include "odbc/errors.h"
-#include "odbc/statement.h"
 #include "search/error_text.h"
 #include "search/report_line.h"
-#include "search/search_run.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
 #include "support/postgres_faults.h"
 #include "support/raw_odbc.h"
 #include "support/recording.h"
 #include "support/run_cli.h"
+#include "support/session.h"
 
 namespace {
 
@@ -32,7 +31,8 @@ constexpr int kRows = 100;
 
 // Row n of the fixture: "F-n", and a text whose second line names n.
 std::string reportOf(int n) {
-  return "F-" + std::to_string(n) + " ==== Line: 2 ====> from Faults where Poz = " + std::to_string(n);
+  return "F-" + std::to_string(n) +
+         " ==== Line: 2 ====> from Faults where Poz = " + std::to_string(n);
 }
 
 // False where the build or the run adds memory of its own to every process: under
@@ -58,11 +58,11 @@ class FaultTest : public testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_BACKEND();
-    backend().exec({"drop table if exists Faults",
-                    "create table Faults (Kljuc varchar(20), Poz integer, SQLExp text)",
-                    "insert into Faults select 'F', g, 'select x' || chr(13) || chr(10) || "
-                    "'from Faults where Poz = ' || g from generate_series(1, " +
-                        std::to_string(kRows) + ") g"});
+    testsupport::createStoredTexts({}, "Faults");
+    backend().exec(
+        {"insert into Faults select 'F', g, 'select x' || chr(13) || chr(10) || "
+         "'from Faults where Poz = ' || g from generate_series(1, " +
+         std::to_string(kRows) + ") g"});
   }
 
   isci::SearchRequest request() const {
@@ -81,8 +81,7 @@ class FaultTest : public testing::Test {
     return lines;
   }
 
-  odbc::Connection db;
-  odbc::Statement stmt{db};
+  testsupport::Session session;
 };
 
 TEST_F(FaultTest, SessionEndedByTheServerMidSearchIsReportedAndTheNextSearchSucceeds) {
@@ -92,44 +91,37 @@ TEST_F(FaultTest, SessionEndedByTheServerMidSearchIsReportedAndTheNextSearchSucc
   r.server += ";UseDeclareFetch=1;Fetch=10";
   r.memoField = testsupport::sleepingMemoField("SQLExp", "Poz", 55);
   testsupport::BoxSource source(r);
-  testsupport::RecordingPane pane;
-  std::string message;
-  bool communicationFailure = false;
+  testsupport::RecordingSink pane;
+  std::optional<odbc::DriverError> error;
   {
     testsupport::SessionKiller killer;
-    try {
-      isci::runSearch(db, stmt, source, pane);
-      ADD_FAILURE() << "the search outlived its session";
-    } catch (const odbc::DriverError& e) {
-      message = e.what();
-      EXPECT_EQ(message, e.records().front().message) << "the driver's own words";
-      communicationFailure = e.isCommunicationFailure();
-      RecordProperty("sqlstates", sqlStates(e));
-      db.discardError(e);
-    }
+    error = session.failingSearch<odbc::DriverError>(source, pane);
     EXPECT_TRUE(killer.join()) << "no session was found asleep";
   }
-  EXPECT_FALSE(message.empty());
+  ASSERT_TRUE(error);
+  EXPECT_FALSE(std::string(error->what()).empty());
+  EXPECT_EQ(error->what(), error->records().front().message) << "the driver's own words";
+  RecordProperty("sqlstates", sqlStates(*error));
   // BEGIN and the fifty rows read before the session ended; no END.
   Lines expected{kBegin};
   for (int n = 1; n <= 50; ++n) expected.push_back(reportOf(n));
   EXPECT_EQ(pane.lines, expected);
   // A lost link (SQLSTATE class 08) lets the connection go; anything else leaves it for the
   // next search to close.
-  EXPECT_EQ(db.handle() == nullptr, communicationFailure);
+  EXPECT_EQ(session.db.handle() == nullptr, error->isCommunicationFailure());
 
   source.boxes.memoField = "SQLExp";
-  isci::runSearch(db, stmt, source, pane);
+  session.search(source, pane);
   EXPECT_EQ(pane.lines, fullReport());
 }
 
 // Kills the search's server process, found from a second connection, once the pane has taken
 // `lines` lines, while the search waits between two blocks of rows.
-class KillingPane : public testsupport::RecordingPane {
+class KillingPane : public testsupport::RecordingSink {
  public:
   explicit KillingPane(std::size_t lines) : lines_(lines) {}
-  void appendLine(std::string_view line) override {
-    RecordingPane::appendLine(line);
+  void addFound(const isci::FoundLine& found) override {
+    RecordingSink::addFound(found);
     if (lines.size() == lines_) killed = testsupport::killIdleSession();
   }
   bool killed = false;
@@ -143,53 +135,43 @@ TEST_F(FaultTest, ServerProcessKilledBetweenBlocksOfRowsIsALostLinkThatReleasesT
   r.server += ";UseDeclareFetch=1;Fetch=10";
   testsupport::BoxSource source(r);
   KillingPane pane(1 + 15);  // BEGIN and fifteen rows: the second block is being read
-  std::string message;
-  try {
-    isci::runSearch(db, stmt, source, pane);
-    ADD_FAILURE() << "the search outlived its session";
-  } catch (const odbc::DriverError& e) {
-    message = e.what();
-    EXPECT_TRUE(e.isCommunicationFailure()) << sqlStates(e);
-    db.discardError(e);
-  }
+  const auto error = session.failingSearch<odbc::DriverError>(source, pane);
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(error->isCommunicationFailure()) << sqlStates(*error);
   EXPECT_TRUE(pane.killed);
-  EXPECT_FALSE(message.empty());
+  EXPECT_STRNE(error->what(), "");
   Lines expected{kBegin};
   for (int n = 1; n <= 20; ++n) expected.push_back(reportOf(n));
   EXPECT_EQ(pane.lines, expected) << "the rows of the blocks read before the link went";
-  EXPECT_EQ(db.handle(), nullptr);
+  EXPECT_EQ(session.db.handle(), nullptr);
 
   // The server resets after losing a process; once it is back, the next search succeeds.
   testsupport::waitForServer();
-  testsupport::RecordingPane next;
-  isci::runSearch(db, stmt, source, next);
+  testsupport::RecordingSink next;
+  session.search(source, next);
   EXPECT_EQ(next.lines, fullReport());
 }
 
 TEST_F(FaultTest, ServerDownWhenASearchStartsGivesAClearErrorUntilItIsBack) {
   testsupport::BoxSource source(request());
-  testsupport::RecordingPane pane;
-  isci::runSearch(db, stmt, source, pane);  // leaves the connection open, as the window does
-  ASSERT_TRUE(db.connected());
+  testsupport::RecordingSink pane;
+  session.search(source, pane);  // leaves the connection open, as the window does
+  ASSERT_TRUE(session.db.connected());
   const isci::SearchRequest r = request();
-  std::vector<std::string> cli{"-S", r.server, "-d", r.database, "-U", r.user, "-t", r.table,
-                               "-o", r.orderBy, "FROM"};
+  std::vector<std::string> cli{"-S", r.server, "-d", r.database, "-U",  r.user,
+                               "-t", r.table,  "-o", r.orderBy,  "FROM"};
   {
     testsupport::ServerOutage outage;
     for (int attempt = 1; attempt <= 2; ++attempt) {
       SCOPED_TRACE(attempt);
       source.boxes.condition1 = "FROM";
-      try {
-        isci::runSearch(db, stmt, source, pane);
-        ADD_FAILURE() << "searched a stopped server";
-      } catch (const odbc::DriverError& e) {
-        EXPECT_FALSE(std::string(e.what()).empty());
-        EXPECT_TRUE(e.isCommunicationFailure()) << sqlStates(e);
-        db.discardError(e);
-      }
+      const auto error = session.failingSearch<odbc::DriverError>(source, pane);
+      ASSERT_TRUE(error);
+      EXPECT_STRNE(error->what(), "");
+      EXPECT_TRUE(error->isCommunicationFailure()) << sqlStates(*error);
       EXPECT_EQ(pane.lines, Lines{kBegin});
       EXPECT_EQ(source.boxes.condition1, "FROM") << "the login failed before the terms were read";
-      EXPECT_EQ(db.handle(), nullptr);
+      EXPECT_EQ(session.db.handle(), nullptr);
     }
     const testsupport::CliResult down = testsupport::runCli(cli, r.password);
     EXPECT_EQ(down.status, 2);
@@ -198,7 +180,7 @@ TEST_F(FaultTest, ServerDownWhenASearchStartsGivesAClearErrorUntilItIsBack) {
     EXPECT_EQ(down.err.back(), '\n');
     outage.end();
   }
-  isci::runSearch(db, stmt, source, pane);
+  session.search(source, pane);
   EXPECT_EQ(pane.lines, fullReport());
   EXPECT_EQ(testsupport::runCli(cli, r.password).status, 0);
 }
@@ -207,22 +189,23 @@ TEST_F(FaultTest, A64MegabyteValueIsReadWholeAndSearchedInLittleMoreMemory) {
   // 2^21 lines of 30 bytes and a CR LF each, less the last break: 64 MiB less two bytes.
   constexpr long kLines = 1L << 21;
   constexpr long kBytes = kLines * 32 - 2;
+  testsupport::createStoredTexts({}, "Big");
   backend().exec(
-      {"drop table if exists Big", "create table Big (Kljuc varchar(20), Poz integer, SQLExp text)",
-       "insert into Big select 'BIG', 1, string_agg(rpad('line ' || lpad(g::text, 9, '0') || "
+      {"insert into Big select 'BIG', 1, string_agg(rpad('line ' || lpad(g::text, 9, '0') || "
        "case when g % 524288 = 0 then ' NEEDLE' else ' hay' end, 30, '.'), chr(13) || chr(10) "
        "order by g) from generate_series(1, " +
-           std::to_string(kLines) + ") g"});
+       std::to_string(kLines) + ") g"});
   ASSERT_EQ(testsupport::rawScalar(testsupport::connectionStringFor(backend().request()),
                                    "select octet_length(SQLExp) from Big"),
             std::to_string(kBytes));
   const isci::SearchRequest r = backend().request();
   const testsupport::CliResult result = testsupport::runCli(
-      {"-S", r.server, "-d", r.database, "-U", r.user, "-t", "Big", "-o", "", "needle"}, r.password);
+      {"-S", r.server, "-d", r.database, "-U", r.user, "-t", "Big", "-o", "", "needle"},
+      r.password);
   std::string expected = kBegin + "\n";
   for (long n = 524288; n <= kLines; n += 524288) {
-    std::string line = "line " + std::string(9 - std::to_string(n).size(), '0') +
-                       std::to_string(n) + " NEEDLE";
+    std::string line =
+        "line " + std::string(9 - std::to_string(n).size(), '0') + std::to_string(n) + " NEEDLE";
     line.resize(30, '.');
     expected += "BIG-1 ==== Line: " + std::to_string(n) + " ====> " + line + "\n";
   }

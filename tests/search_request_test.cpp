@@ -1,14 +1,10 @@
-#include <gtest/gtest.h>
-
 #include "search/search_request.h"
 
-namespace {
+#include <gtest/gtest.h>
 
-isci::SearchRequest startUpRequest() {
-  isci::SearchRequest r = isci::startUpRequest();
-  r.condition1 = "fPogoj1";
-  return r;
-}
+#include "search/start_up.h"
+
+namespace {
 
 struct QueryCase {
   const char* name;
@@ -51,13 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchRequest, StartUpQueryIsExact) {
-  EXPECT_EQ(isci::queryText(startUpRequest()),
+  EXPECT_EQ(isci::queryText(isci::startUpRequest()),
             "select Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje, SQLExp from RunSQLPost order "
             "by Kljuc, Poz");
 }
 
 TEST(SearchRequest, NormalisingLowerCasesOnlyAsciiCapitalsOfBothTerms) {
-  isci::SearchRequest r = startUpRequest();
+  isci::SearchRequest r = isci::startUpRequest();
   r.condition2 = "ŠOLA Select_X1 ";
   r.returnField = "KEEP";
   isci::normaliseTerms(r);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -9,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "odbc/connection.h"
 #include "odbc/environment.h"
 #include "odbc/errors.h"
-#include "odbc/statement.h"
-#include "search/search_run.h"
+#include "search/start_up.h"
 #include "support/backend.h"
 #include "support/odbc_trace.h"
 #include "support/recording.h"
+#include "support/session.h"
 
 namespace {
 
@@ -54,23 +52,19 @@ Calls operator+(Calls a, const Calls& b) {
 }
 
 TEST(OdbcTrace, TwoSearchesAndShutDownMakeTheCallsInOrder) {
-  testsupport::backend().exec({"drop table if exists RunSQLPost",
-                               "create table RunSQLPost (Kljuc varchar(20), Poz integer, SQLExp text)",
-                               "insert into RunSQLPost values ('A', 1, 'select 1')"});
+  testsupport::createStoredTexts({{"A", 1, "select 1"}});
   const std::string trace = testsupport::freshTraceFile();
   isci::SearchRequest r = testsupport::backend().request();
   r.returnField = testsupport::backend().keyExpression();
   r.condition1 = "select";
   testsupport::BoxSource source(r);
-  testsupport::RecordingPane pane;
+  testsupport::RecordingSink pane;
   {
-    auto db = std::make_unique<odbc::Connection>();
-    auto stmt = std::make_unique<odbc::Statement>(*db);
+    // Destroyed as the window destroys its objects: the statement, then the connection.
+    auto session = std::make_unique<testsupport::Session>();
     EXPECT_TRUE(testsupport::tracedCalls(trace).empty()) << "no ODBC call before the search";
-    isci::runSearch(*db, *stmt, source, pane);
-    isci::runSearch(*db, *stmt, source, pane);
-    stmt.reset();
-    db.reset();
+    session->search(source, pane);
+    session->search(source, pane);
   }
   odbc::releaseEnvironment();
   EXPECT_EQ(pane.lines.size(), 3u);
@@ -81,8 +75,8 @@ TEST(OdbcTrace, TwoSearchesAndShutDownMakeTheCallsInOrder) {
       Calls{"SQLSetEnvAttr SQL_ATTR_ODBC_VERSION", "SQLAllocHandle 2"} + connectAndSearch() +
       Calls{"SQLFreeStmt 0", "SQLFreeStmt 3", "SQLFreeStmt 2", "SQLFreeHandle 3", "SQLDisconnect"} +
       connectAndSearch() +
-      Calls{"SQLFreeStmt 0", "SQLFreeStmt 3", "SQLFreeStmt 2", "SQLFreeHandle 3", "SQLDisconnect",
-            "SQLFreeHandle 2", "SQLFreeHandle 1"};
+      Calls{"SQLFreeStmt 0", "SQLFreeStmt 3",   "SQLFreeStmt 2",  "SQLFreeHandle 3",
+            "SQLDisconnect", "SQLFreeHandle 2", "SQLFreeHandle 1"};
   EXPECT_EQ(testsupport::tracedCalls(trace), expected);
 }
 
@@ -93,12 +87,11 @@ TEST(OdbcTrace, StartUpConnectionStringIsSentAsTyped) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   const std::string trace = testsupport::freshTraceFile();
-  testsupport::BoxSource source(testsupport::startUpRequest());
-  testsupport::RecordingPane pane;
+  testsupport::BoxSource source(isci::startUpRequest());
+  testsupport::RecordingSink pane;
   {
-    odbc::Connection db;
-    odbc::Statement stmt(db);
-    EXPECT_THROW(isci::runSearch(db, stmt, source, pane), odbc::DriverError);  // no such table
+    testsupport::Session session;
+    EXPECT_THROW(session.search(source, pane), odbc::DriverError);  // no such table
   }
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(dir);

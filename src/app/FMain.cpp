@@ -17,8 +17,8 @@
 #include "app/error_display.h"
 #include "app/form_request_source.h"
 #include "app/pane_writer.h"
-#include "search/search_request.h"
 #include "search/search_run.h"
+#include "search/start_up.h"
 
 namespace {
 
@@ -41,6 +41,7 @@ void setBoxText(QLineEdit* box, const QString& text) {
 }  // namespace
 
 TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
+  const isci::SearchRequest startUp = isci::startUpRequest();
   scale_ = logicalDpiY() / kDesignDpi;
   setWindowTitle(QString::fromUtf8("Išči po SQL-u"));
   setFont(designFont());
@@ -78,8 +79,8 @@ TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
   Label9 = label("Label9", 424, 88, 39, 13, "Pogoj 2:");
   Label10 = label("Label10", 8, 116, 42, 13, "Rezultat:");
 
-  fServer = edit("fServer", 80, 8, 121, 21, "(local)");
-  fDataBase = edit("fDataBase", 80, 32, 121, 21, "msVelmora");
+  fServer = edit("fServer", 80, 8, 121, 21, startUp.server);
+  fDataBase = edit("fDataBase", 80, 32, 121, 21, startUp.database);
   fUser = edit("fUser", 80, 56, 121, 21, "");
   fPassword = edit("fPassword", 80, 80, 121, 21, "");
   fPassword->setEchoMode(QLineEdit::Password);
@@ -88,7 +89,7 @@ TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
   fMemoField = edit("fMemoField", 280, 32, 121, 21, "fMemoField");
   fReturnField = edit("fReturnField", 280, 56, 121, 21, "fReturnField");
   fOrderBy = edit("fOrderBy", 280, 80, 121, 21, "");
-  fPogoj1 = edit("fPogoj1", 424, 64, 217, 21, "fPogoj1");
+  fPogoj1 = edit("fPogoj1", 424, 64, 217, 21, startUp.condition1);
   fPogoj2 = edit("fPogoj2", 424, 104, 217, 21, "");
 
   fTrim = new QCheckBox(QStringLiteral("Trim line"), Panel1);
@@ -127,7 +128,7 @@ void TForm1::FormCreate() {
 void TForm1::bIsciClick() {
   isci::FormRequestSource source(*this);
   isci::PaneWriter pane(*fResult);
-  isci::runSearch(Database, Hstmt, source, pane);
+  isci::runSearch(searchDatabase_, source, pane);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -154,11 +155,11 @@ QLabel* TForm1::label(const char* name, int left, int top, int width, int height
 }
 
 QLineEdit* TForm1::edit(const char* name, int left, int top, int width, int height,
-                        const char* text) {
+                        std::string_view text) {
   auto* e = new QLineEdit(Panel1);
   e->setObjectName(QLatin1String(name));
   e->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
   e->setMaxLength(std::numeric_limits<int>::max());  // before the text: it moves the cursor
-  setBoxText(e, QString::fromUtf8(text));
+  setBoxText(e, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   return e;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QWidget>
+#include <string>
+#include <string_view>
 
 #include "odbc/connection.h"
+#include "odbc/odbc_database.h"
 #include "odbc/statement.h"
+#include "search/start_up.h"
 
 class QCheckBox;
 class QFrame;
@@ -23,7 +27,7 @@ class TForm1 : public QWidget {
   explicit TForm1(isci::ErrorDisplay& errors, QWidget* parent = nullptr);
 
   // Declared before Hstmt, so that the statement is released before its connection.
-  odbc::Connection Database;
+  odbc::Connection Database{std::string(isci::kDriverName)};
   odbc::Statement Hstmt{Database};
 
   QFrame* Panel1;
@@ -64,8 +68,10 @@ class TForm1 : public QWidget {
  private:
   int scaled(int pixels) const;
   QLabel* label(const char* name, int left, int top, int width, int height, const char* caption);
-  QLineEdit* edit(const char* name, int left, int top, int width, int height, const char* text);
+  QLineEdit* edit(const char* name, int left, int top, int width, int height,
+                  std::string_view text);
 
+  odbc::OdbcDatabase searchDatabase_{Database, Hstmt};
   double scale_ = 1.0;
   bool framed_ = false;
 };

@@ -28,8 +28,6 @@ class ErrorDisplay {
   // Shows the error's message, with the closing period rule, under the application title.
   void show(const std::exception& error);
 
-  const QString& caption() const noexcept { return caption_; }
-
  private:
   QString caption_;
   ErrorBox box_;

@@ -23,21 +23,24 @@ void replaceText(QPlainTextEdit& pane, const QString& text) {
 
 }  // namespace
 
-PaneWriter::~PaneWriter() {
+void PaneWriter::finish() noexcept {
   const QString text = QString::fromUtf8(pending_.data(), static_cast<qsizetype>(pending_.size()));
   if (cleared_)
     replaceText(pane_, text);
   else if (anyLine_)
     pane_.appendPlainText(text);
+  pending_.clear();
+  cleared_ = false;
+  anyLine_ = false;
 }
 
-void PaneWriter::clear() {
+void PaneWriter::startReport() {
   pending_.clear();
   anyLine_ = false;
   cleared_ = true;
 }
 
-void PaneWriter::appendLine(std::string_view line) {
+void PaneWriter::append(std::string_view line) {
   if (anyLine_) pending_.push_back('\n');
   pending_.append(line);
   anyLine_ = true;

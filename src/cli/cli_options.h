@@ -1,24 +1,35 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/search_request.h"
 
 namespace isci {
 
-// What the command line asked for: one search, the usage text, or a usage error.
+// When the command line highlights the found terms.
+enum class ColorWhen { Never, Always, Auto };
+
+// What the command line asked for: one search, the help, the version, or a usage error.
 struct CliOptions {
-  enum class Action { Search, Help, UsageError };
+  enum class Action { Search, Help, Version, UsageError };
   Action action = Action::Search;
-  std::string error;  // set for UsageError
+  std::string error;  // for UsageError: what was wrong, in one line
   SearchRequest request;
+  ColorWhen color = ColorWhen::Never;
+  bool keysOnly = false;  // print each matching row's key once instead of the report
 };
 
-// Parses the arguments after the program name; the password never comes from here.
+// Parses the arguments after the program name as grep parses its own: options and terms in
+// any order, "--" ending the options, "-dFILE", "--database=FILE" and unambiguous prefixes of
+// long options. The password never comes from here.
 CliOptions parseCliOptions(const std::vector<std::string>& args);
 
-// The usage text, ending in a newline.
-std::string cliUsage(const std::string& program);
+// The help text, ending in a newline; the defaults shown are the window's start-up values.
+std::string cliUsage(std::string_view program);
+
+// The version line, ending in a newline.
+std::string cliVersion(std::string_view program);
 
 }  // namespace isci

@@ -9,9 +9,11 @@
 #include "cli/cli_options.h"
 #include "odbc/connection.h"
 #include "odbc/environment.h"
+#include "odbc/odbc_database.h"
 #include "odbc/statement.h"
 #include "search/error_text.h"
 #include "search/search_run.h"
+#include "search/start_up.h"
 
 namespace {
 
@@ -26,33 +28,43 @@ class ArgumentSource : public isci::RequestSource {
   isci::SearchRequest request_;
 };
 
-// Writes each line to standard output as it comes; clearing cannot take back what a stream
-// has written, and a search clears only before its first line.
-class StdoutPane : public isci::ResultPane {
+// Writes each line to standard output as it comes; a stream has no earlier report to drop.
+class StdoutSink : public isci::ReportSink {
  public:
-  void clear() override { lines_ = 0; }
-  void appendLine(std::string_view line) override {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    ++lines_;
-  }
-  std::size_t lines() const { return lines_; }
+  void startReport() override {}
+  void addMarker(std::string_view marker) override { writeLine(marker); }
+  void addFound(const isci::FoundLine& found) override { writeLine(found.report); }
+  void finish() noexcept override { std::fflush(stdout); }
 
  private:
-  std::size_t lines_ = 0;
+  static void writeLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
 };
 
+std::string programName(int argc, char** argv) {
+  const std::string path = argc > 0 && argv[0][0] ? argv[0] : "isci-cli";
+  return path.substr(path.find_last_of('/') + 1);
+}
+
 int runCli(int argc, char** argv) {
-  const std::string program = argc > 0 ? argv[0] : "isci-cli";
-  const isci::CliOptions options = isci::parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (options.action == isci::CliOptions::Action::Help) {
-    std::fputs(isci::cliUsage(program).c_str(), stdout);
-    return 0;
-  }
-  if (options.action == isci::CliOptions::Action::UsageError) {
-    std::fprintf(stderr, "%s: %s\n%s", program.c_str(), options.error.c_str(),
-                 isci::cliUsage(program).c_str());
-    return 2;
+  const std::string program = programName(argc, argv);
+  const isci::CliOptions options =
+      isci::parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
+  switch (options.action) {
+    case isci::CliOptions::Action::Help:
+      std::fputs(isci::cliUsage(program).c_str(), stdout);
+      return 0;
+    case isci::CliOptions::Action::Version:
+      std::fputs(isci::cliVersion(program).c_str(), stdout);
+      return 0;
+    case isci::CliOptions::Action::UsageError:
+      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
+                   options.error.c_str(), program.c_str());
+      return 2;
+    case isci::CliOptions::Action::Search:
+      break;
   }
   isci::SearchRequest request = options.request;
   if (const char* password = std::getenv("ISCI_PASSWORD")) request.password = password;
@@ -60,21 +72,19 @@ int runCli(int argc, char** argv) {
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   ArgumentSource source(request);
-  StdoutPane pane;
-  odbc::Connection database;
+  StdoutSink sink;
+  odbc::Connection database{std::string(isci::kDriverName)};
   odbc::Statement hstmt(database);
+  odbc::OdbcDatabase searchDatabase(database, hstmt);
   try {
-    isci::runSearch(database, hstmt, source, pane);
+    const isci::SearchSummary summary = isci::runSearch(searchDatabase, source, sink);
+    return summary.foundLines > 0 ? 0 : 1;
   } catch (const std::exception& e) {
-    std::fflush(stdout);
     const std::string message = isci::withClosingPeriod(e.what());
     std::fprintf(stderr, "%s\n", message.c_str());
     database.discardError(e);
     return 2;
   }
-  std::fflush(stdout);
-  // The report holds the two marker lines around the lines found.
-  return pane.lines() > 2 ? 0 : 1;
 }
 
 }  // namespace

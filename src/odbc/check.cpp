@@ -30,12 +30,8 @@ std::vector<DiagRecord> readDiagRecords(SQLSMALLINT handleType, SQLHANDLE handle
 
 }  // namespace
 
-void raise(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const void* origin) {
-  throw DriverError(rc, readDiagRecords(handleType, handle), origin);
-}
-
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const void* origin) {
-  if (!succeeded(rc)) raise(rc, handleType, handle, origin);
+  if (!succeeded(rc)) throw DriverError(rc, readDiagRecords(handleType, handle), origin);
 }
 
 }  // namespace odbc

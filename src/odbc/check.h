@@ -20,7 +20,4 @@ inline SQLRETURN checkOrNoData(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE h
   return rc;
 }
 
-// Throws the DriverError for a failed call on `handle`, whatever its return code.
-[[noreturn]] void raise(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const void* origin);
-
 }  // namespace odbc

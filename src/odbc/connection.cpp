@@ -1,6 +1,7 @@
 #include "odbc/connection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "odbc/check.h"
 #include "odbc/environment.h"
@@ -8,6 +9,8 @@
 #include "odbc/statement.h"
 
 namespace odbc {
+
+Connection::Connection(std::string driver) { settings.driver = std::move(driver); }
 
 Connection::~Connection() { release(); }
 
@@ -36,8 +39,8 @@ void Connection::open() {
   std::string text = buildConnectionString(settings);
   SQLCHAR completed[256];  // the driver's completed string is not used
   SQLSMALLINT completedLength = 0;
-  check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                         completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT),
+  check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, completed,
+                         sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT),
         SQL_HANDLE_DBC, dbc, this);
   connected_ = true;
 

@@ -18,13 +18,14 @@ class Statement;
 // changed at any time; they take effect at the next open.
 class Connection {
  public:
-  Connection() = default;
+  // A connection that asks for the ODBC driver registered as `driver`.
+  explicit Connection(std::string driver);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   // Closes and frees every bound statement, disconnects and frees the connection handle.
   ~Connection();
 
-  ConnectionSettings settings{"", "", "", "SQL Server", {}};
+  ConnectionSettings settings;
   SQLUINTEGER cursorLibrary = SQL_CUR_USE_DRIVER;
   SQLUINTEGER isolationLevel = SQL_TXN_READ_COMMITTED;
 

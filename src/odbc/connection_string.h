@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace odbc {
@@ -19,8 +18,5 @@ struct ConnectionSettings {
 // typed, except a login or password holding ";" or starting with "{", which is braced (with
 // "}" doubled) so that the driver receives it whole.
 std::string buildConnectionString(const ConnectionSettings& settings);
-
-// Returns `value` as a braced connection-string value: "{" + value with "}" doubled + "}".
-std::string bracedValue(std::string_view value);
 
 }  // namespace odbc

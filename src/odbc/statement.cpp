@@ -105,6 +105,19 @@ struct Statement::Column {
   std::string_view view;
 };
 
+namespace {
+
+// Forms the text of a fixed-size value of type Value, read from the column's raw bytes.
+template <typename Value, typename Format>
+std::string_view formatted(std::string& text, const char* bytes, Format format) {
+  Value value;
+  std::memcpy(&value, bytes, sizeof value);
+  text = format(value);
+  return text;
+}
+
+}  // namespace
+
 Statement::Statement(Connection& connection) : connection_(connection) { connection_.attach(this); }
 
 Statement::~Statement() {
@@ -215,80 +228,60 @@ std::string_view Statement::columnText(int number) {
   column.textReady = true;
   column.view = {};
   if (column.isNull) return column.view;
-  const char* data = column.fixed;
+  const std::string_view value(column.value.data(), column.length);
+  std::string& text = column.text;
+  const char* fixed = column.fixed;
   switch (column.kind) {
     case Kind::Char:
-      column.view = trimmedTrailing({column.value.data(), column.length});
+      column.view = trimmedTrailing(value);
       break;
     case Kind::LongChar:
     case Kind::LongBinary:
-      column.view = untilNul({column.value.data(), column.length});
+      column.view = untilNul(value);
       break;
-    case Kind::Integer: {
-      std::int64_t value;
-      std::memcpy(&value, data, sizeof value);
-      column.text = integerText(value);
-      column.view = column.text;
+    case Kind::Integer:
+      column.view = formatted<std::int64_t>(text, fixed, integerText);
       break;
-    }
     case Kind::Bit:
-      column.view = data[0] ? "1" : "0";
+      column.view = fixed[0] ? "1" : "0";
       break;
-    case Kind::Real: {
-      double value;
-      std::memcpy(&value, data, sizeof value);
-      column.text = exponentText(value);
-      column.view = column.text;
+    case Kind::Real:
+      column.view = formatted<double>(text, fixed, exponentText);
       break;
-    }
-    case Kind::Date: {
-      SQL_DATE_STRUCT value;
-      std::memcpy(&value, data, sizeof value);
-      column.text = dateText(value);
-      column.view = column.text;
+    case Kind::Date:
+      column.view = formatted<SQL_DATE_STRUCT>(text, fixed, dateText);
       break;
-    }
-    case Kind::Time: {
-      SQL_TIME_STRUCT value;
-      std::memcpy(&value, data, sizeof value);
-      column.text = timeText(value);
-      column.view = column.text;
+    case Kind::Time:
+      column.view = formatted<SQL_TIME_STRUCT>(text, fixed, timeText);
       break;
-    }
-    case Kind::Timestamp: {
-      SQL_TIMESTAMP_STRUCT value;
-      std::memcpy(&value, data, sizeof value);
-      column.text = timestampText(value);
-      column.view = column.text;
+    case Kind::Timestamp:
+      column.view = formatted<SQL_TIMESTAMP_STRUCT>(text, fixed, timestampText);
       break;
-    }
     case Kind::Other:
       break;
   }
   return column.view;
 }
 
-void Statement::close() {
-  if (!stmt_) return;
-  SQLHSTMT h = stmt_.get();
+void Statement::resetCursor(bool reportFailures) {
   cursorOpen_ = false;
-  check(SQLFreeStmt(h, SQL_CLOSE), SQL_HANDLE_STMT, h, &connection_);
-  check(SQLFreeStmt(h, SQL_RESET_PARAMS), SQL_HANDLE_STMT, h, &connection_);
-  check(SQLFreeStmt(h, SQL_UNBIND), SQL_HANDLE_STMT, h, &connection_);
   described_ = false;
   columns_.clear();
+  SQLHSTMT h = stmt_.get();
+  for (const SQLUSMALLINT option : {SQL_CLOSE, SQL_RESET_PARAMS, SQL_UNBIND}) {
+    const SQLRETURN rc = SQLFreeStmt(h, option);
+    if (reportFailures) check(rc, SQL_HANDLE_STMT, h, &connection_);
+  }
+}
+
+void Statement::close() {
+  if (stmt_) resetCursor(true);
 }
 
 void Statement::freeHandle() noexcept {
   if (!stmt_) return;
-  SQLHSTMT h = stmt_.get();
-  SQLFreeStmt(h, SQL_CLOSE);
-  SQLFreeStmt(h, SQL_RESET_PARAMS);
-  SQLFreeStmt(h, SQL_UNBIND);
+  resetCursor(false);
   stmt_.reset();
-  cursorOpen_ = false;
-  described_ = false;
-  columns_.clear();
 }
 
 }  // namespace odbc

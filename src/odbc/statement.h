@@ -46,14 +46,15 @@ class Statement {
   // Closes the cursor and resets the statement; the handle and the text remain.
   void close();
 
-  bool hasHandle() const noexcept { return static_cast<bool>(stmt_); }
-
  private:
   friend class Connection;
   struct Column;
 
   // Closes the cursor and frees the handle; errors are ignored since the handle goes anyway.
   void freeHandle() noexcept;
+  // Closes the cursor, resets the parameters and unbinds the columns, throwing the first
+  // failure only when asked to.
+  void resetCursor(bool reportFailures);
   void allocate();
   void describe();
   void readRow();

@@ -4,16 +4,8 @@
 
 namespace isci {
 
-SearchRequest startUpRequest() {
-  SearchRequest r;
-  r.server = "(local)";
-  r.database = "msVelmora";
-  r.table = "RunSQLPost";
-  r.memoField = "SQLExp";
-  r.returnField = "Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje";
-  r.orderBy = "Kljuc, Poz";
-  r.trimLine = true;
-  return r;
+Login loginOf(const SearchRequest& request) {
+  return {request.server, request.database, request.user, request.password};
 }
 
 void normaliseTerms(SearchRequest& request) {

@@ -19,9 +19,16 @@ struct SearchRequest {
   bool trimLine = true;
 };
 
-// The values the window opens with (and the command line's defaults): server, database,
-// table, memo field, return field and ORDER BY set, trim line on, everything else empty.
-SearchRequest startUpRequest();
+// What a search connects with: the four login values of a request.
+struct Login {
+  std::string server;
+  std::string database;
+  std::string user;
+  std::string password;
+};
+
+// Returns the request's server, database, user and password.
+Login loginOf(const SearchRequest& request);
 
 // Lower-cases both search terms in place, as they are written back to their boxes.
 void normaliseTerms(SearchRequest& request);

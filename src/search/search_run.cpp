@@ -8,40 +8,50 @@
 
 namespace isci {
 
-void setLogin(odbc::ConnectionSettings& settings, const SearchRequest& request) {
-  settings.dataSource.clear();
-  settings.userName = request.user;
-  settings.password = request.password;
-  settings.attributes = {"SERVER=" + request.server, "DATABASE=" + request.database};
-}
+namespace {
 
-void runSearch(odbc::Connection& database, odbc::Statement& hstmt, RequestSource& source,
-               ResultPane& pane) {
+// Shows the report as far as it got when the search ends, whether it returns or throws.
+class FinishOnExit {
+ public:
+  explicit FinishOnExit(ReportSink& sink) : sink_(sink) {}
+  FinishOnExit(const FinishOnExit&) = delete;
+  FinishOnExit& operator=(const FinishOnExit&) = delete;
+  ~FinishOnExit() { sink_.finish(); }
+
+ private:
+  ReportSink& sink_;
+};
+
+}  // namespace
+
+SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink) {
   SearchRequest request = source.request();
-  pane.clear();
-  pane.appendLine(kBeginMarker);
+  const FinishOnExit finish(sink);
+  sink.startReport();
+  sink.addMarker(kBeginMarker);
 
-  database.close();
-  setLogin(database.settings, request);
-  database.open();
+  database.reconnect(loginOf(request));
 
   normaliseTerms(request);
   source.writeTerms(request.condition1, request.condition2);
 
-  hstmt.setSql(queryText(request));
-  hstmt.execute();
+  database.execute(queryText(request));
 
-  LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
-  std::string line;
-  while (hstmt.fetchNext()) {
-    forEachMatchingLine(hstmt.columnText(2), matcher, [&](std::size_t n, std::string_view text) {
-      line.clear();
-      appendReportLine(line, hstmt.columnText(1), n, text);
-      pane.appendLine(line);
+  const LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
+  SearchSummary summary;
+  std::string report;
+  for (std::size_t row = 1; database.nextRow(); ++row) {
+    forEachMatchingLine(database.columnText(2), matcher, [&](std::size_t n, std::string_view line) {
+      const std::string_view key = database.columnText(1);
+      report.clear();
+      appendReportLine(report, key, n, line);
+      sink.addFound({row, key, n, line, report});
+      ++summary.foundLines;
     });
   }
-  pane.appendLine(kEndMarker);
-  hstmt.close();
+  sink.addMarker(kEndMarker);
+  database.closeStatement();
+  return summary;
 }
 
 }  // namespace isci

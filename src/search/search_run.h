@@ -1,18 +1,21 @@
 #pragma once
 
-#include "odbc/connection.h"
-#include "odbc/statement.h"
+#include <cstddef>
+
+#include "search/search_database.h"
 #include "search/search_io.h"
 
 namespace isci {
 
-// Sets what a search connects with from the request: no DSN, its user and password, and
-// the server and database as the two attributes; the driver is left as it is.
-void setLogin(odbc::ConnectionSettings& settings, const SearchRequest& request);
+// What a finished search reported.
+struct SearchSummary {
+  std::size_t foundLines = 0;  // the report lines between the two markers
+  std::size_t reportLines() const noexcept { return foundLines + 2; }
+};
 
-// Runs one search: reconnects with the request's login, runs its query and appends the
-// report to `pane`. A failure throws where it happens and leaves the pane as written so far.
-void runSearch(odbc::Connection& database, odbc::Statement& hstmt, RequestSource& source,
-               ResultPane& pane);
+// Runs one search: reconnects with the request's login, writes the lower-cased terms back,
+// runs the query and reports every found line to `sink`. A failure is thrown where it happens,
+// with the report shown as far as it got.
+SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink);
 
 }  // namespace isci

@@ -5,10 +5,9 @@
 
 #include "app/FMain.h"
 #include "app/error_display.h"
-#include "odbc/connection.h"
 #include "search/error_text.h"
-#include "search/search_run.h"
 #include "support/backend.h"
+#include "support/session.h"
 
 // FreeTDS against a closed port: the login fails with a connection error (SQLSTATE 08), which
 // the error display shows first and then lets the connection release.
@@ -20,14 +19,10 @@ class LostLinkTest : public QObject {
     const isci::SearchRequest r = testsupport::backend().request();
 
     // What the driver says to this login, read straight from the connection.
-    odbc::Connection reference;
-    isci::setLogin(reference.settings, r);
-    std::string message;
-    try {
-      reference.open();
-    } catch (const std::exception& e) {
-      message = e.what();
-    }
+    testsupport::Session reference;
+    const auto error = testsupport::thrown([&] { reference.connect(r); });
+    QVERIFY(error);
+    const std::string message = error->what();
     QVERIFY(!message.empty());
 
     QStringList texts;

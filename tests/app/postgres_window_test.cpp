@@ -46,10 +46,9 @@ class PostgresWindowTest : public QObject {
  private slots:
   void initTestCase() {
     if (!std::getenv("ISCI_PG_PORT")) QSKIP("no PostgreSQL server for this run");
+    testsupport::createStoredTexts({}, "Faults");
     testsupport::backend().exec(
-        {"drop table if exists Faults",
-         "create table Faults (Kljuc varchar(20), Poz integer, SQLExp text)",
-         "insert into Faults select 'F', g, 'select x' || chr(13) || chr(10) || "
+        {"insert into Faults select 'F', g, 'select x' || chr(13) || chr(10) || "
          "'from Faults where Poz = ' || g from generate_series(1, 100) g"});
   }
 

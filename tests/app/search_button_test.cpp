@@ -36,17 +36,12 @@ class SearchButtonTest : public QObject {
 
  private slots:
   void initTestCase() {
-    testsupport::backend().exec({
-        "drop table if exists RunSQLPost",
-        "create table RunSQLPost (Kljuc varchar(20), Poz integer, SQLExp text)",
-        "insert into RunSQLPost values ('NAROCILA', 1, 'SELECT n.Stevilka, n.Datum' || "
-        "char(13, 10) || 'FROM Narocila n' || char(13, 10) || '  WHERE n.Status = ''ODPRTO''  ')",
-        "insert into RunSQLPost values ('NAROCILA', 2, 'update Narocila' || char(13, 10) || "
-        "'   set Status = ''ZAPRTO''' || char(13, 10) || ' where Datum < date(''now'', ''-30 "
-        "days'')')",
-        "insert into RunSQLPost values ('ZALOGA', 1, 'select Šifra, Količina from Zaloga where "
-        "Količina < 0')",
-    });
+    testsupport::createStoredTexts(
+        {{"NAROCILA", 1,
+          "SELECT n.Stevilka, n.Datum\r\nFROM Narocila n\r\n  WHERE n.Status = 'ODPRTO'  "},
+         {"NAROCILA", 2,
+          "update Narocila\r\n   set Status = 'ZAPRTO'\r\n where Datum < date('now', '-30 days')"},
+         {"ZALOGA", 1, "select Šifra, Količina from Zaloga where Količina < 0"}});
   }
 
   void init() {

@@ -40,10 +40,7 @@ class ShutdownTraceTest : public QObject {
   }
 
   void closingAfterASearchFreesStatementConnectionThenEnvironment() {
-    testsupport::backend().exec(
-        {"drop table if exists RunSQLPost",
-         "create table RunSQLPost (Kljuc varchar(20), Poz integer, SQLExp text)",
-         "insert into RunSQLPost values ('A', 1, 'select 1')"});
+    testsupport::createStoredTexts({{"A", 1, "select 1"}});
     auto form = std::make_unique<TForm1>(errors_);
     form->fDataBase->setText(QString::fromStdString(testsupport::backend().request().database));
     form->fReturnField->setText(QStringLiteral("Kljuc || '-' || Poz"));

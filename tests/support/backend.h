@@ -29,13 +29,22 @@ const Backend& backend();
 // Runs one fixture statement with its "?" markers bound to texts (NULL where empty).
 void execWithTexts(const std::string& sql, const std::vector<std::optional<std::string>>& texts);
 
+// One row of a table of stored texts; an empty key or text is NULL.
+struct StoredText {
+  std::optional<std::string> key;
+  int position;
+  std::optional<std::string> text;
+};
+
+// Creates `table` afresh with the columns of the stored-texts table the tool is made for
+// (Kljuc varchar(20), Poz integer, SQLExp text) and fills it with `rows`, byte for byte.
+void createStoredTexts(const std::vector<StoredText>& rows,
+                       const std::string& table = "RunSQLPost");
+
 // Returns the connection string a search with `request` sends, for raw fixture work.
 std::string connectionStringFor(const isci::SearchRequest& request);
 
 // True when the tests of this backend must run rather than be skipped.
 bool backendRequired();
-
-// The start-up values of the window, with condition 1 as it opens.
-isci::SearchRequest startUpRequest();
 
 }  // namespace testsupport

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "odbc/connection_string.h"
-#include "search/search_run.h"
+#include "odbc/odbc_database.h"
+#include "search/start_up.h"
 #include "support/backend.h"
 #include "support/raw_odbc.h"
 
@@ -28,8 +29,8 @@ const bool kStackEnvironment = [] {
 
 std::string connectionStringFor(const isci::SearchRequest& request) {
   odbc::ConnectionSettings settings;
-  settings.driver = "SQL Server";
-  isci::setLogin(settings, request);
+  settings.driver = isci::kDriverName;
+  odbc::setLogin(settings, isci::loginOf(request));
   return odbc::buildConnectionString(settings);
 }
 
@@ -37,15 +38,17 @@ void execWithTexts(const std::string& sql, const std::vector<std::optional<std::
   rawExecWithTexts(connectionStringFor(backend().request()), sql, texts);
 }
 
+void createStoredTexts(const std::vector<StoredText>& rows, const std::string& table) {
+  backend().exec({"drop table if exists " + table,
+                  "create table " + table + " (Kljuc varchar(20), Poz integer, SQLExp text)"});
+  for (const StoredText& row : rows)
+    execWithTexts("insert into " + table + " (Kljuc, Poz, SQLExp) values (?, ?, ?)",
+                  {row.key, std::to_string(row.position), row.text});
+}
+
 bool backendRequired() {
   const char* value = std::getenv("ISCI_REQUIRE_ALL_BACKENDS");
   return value && std::strcmp(value, "1") == 0;
-}
-
-isci::SearchRequest startUpRequest() {
-  isci::SearchRequest r = isci::startUpRequest();
-  r.condition1 = "fPogoj1";
-  return r;
 }
 
 }  // namespace testsupport

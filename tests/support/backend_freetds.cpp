@@ -1,3 +1,4 @@
+#include "search/start_up.h"
 #include "support/backend.h"
 
 namespace testsupport {
@@ -10,7 +11,7 @@ class FreeTdsBackend : public Backend {
  public:
   std::string name() const override { return "freetds"; }
   isci::SearchRequest request() const override {
-    isci::SearchRequest r = startUpRequest();
+    isci::SearchRequest r = isci::startUpRequest();
     r.server = "127.0.0.1;Port=9";
     r.user = "sa";
     r.password = "wrong";
@@ -18,7 +19,7 @@ class FreeTdsBackend : public Backend {
   }
   void exec(const std::vector<std::string>&) const override {}
   std::string table(const std::string& base) const override { return base; }
-  std::string keyExpression() const override { return startUpRequest().returnField; }
+  std::string keyExpression() const override { return isci::startUpRequest().returnField; }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "search/start_up.h"
 #include "support/backend.h"
 #include "support/raw_odbc.h"
 
@@ -21,7 +22,7 @@ class PostgresBackend : public Backend {
  public:
   std::string name() const override { return "postgres"; }
   isci::SearchRequest request() const override {
-    isci::SearchRequest r = startUpRequest();
+    isci::SearchRequest r = isci::startUpRequest();
     r.server = env("ISCI_PG_HOST") + ";Port=" + env("ISCI_PG_PORT");
     r.database = env("ISCI_PG_DATABASE");
     r.user = env("ISCI_PG_USER");
@@ -34,7 +35,7 @@ class PostgresBackend : public Backend {
   std::string table(const std::string& base) const override {
     return base + "_" + std::to_string(getpid());
   }
-  std::string keyExpression() const override { return startUpRequest().returnField; }
+  std::string keyExpression() const override { return isci::startUpRequest().returnField; }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "search/start_up.h"
 #include "support/backend.h"
 #include "support/raw_odbc.h"
 
@@ -23,7 +24,7 @@ class SqliteBackend : public Backend {
   }
   std::string name() const override { return "sqlite"; }
   isci::SearchRequest request() const override {
-    isci::SearchRequest r = startUpRequest();
+    isci::SearchRequest r = isci::startUpRequest();
     r.database = file_;
     return r;
   }

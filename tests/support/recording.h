@@ -2,23 +2,28 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "search/search_io.h"
 
 namespace testsupport {
 
-// A pane that keeps what a search wrote, as a list of lines.
-class RecordingPane : public isci::ResultPane {
+// A sink that keeps what a search wrote as a list of lines, as a pane shows them: a new report
+// replaces the lines of the one before.
+class RecordingSink : public isci::ReportSink {
  public:
-  void clear() override {
+  void startReport() override {
     lines.clear();
-    ++clears;
+    ++starts;
   }
-  void appendLine(std::string_view line) override { lines.emplace_back(line); }
+  void addMarker(std::string_view marker) override { lines.emplace_back(marker); }
+  void addFound(const isci::FoundLine& found) override { lines.emplace_back(found.report); }
+  void finish() noexcept override { ++finishes; }
 
   std::vector<std::string> lines;
-  int clears = 0;
+  int starts = 0;
+  int finishes = 0;
 };
 
 // Boxes holding a request; the terms a search writes back land in them.

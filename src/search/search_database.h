@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "search/search_request.h"
+
+namespace isci {
+
+// The database as one search uses it: a connection opened afresh for every search, one
+// statement, and its rows read forward one at a time. Every failure is thrown.
+class SearchDatabase {
+ public:
+  virtual ~SearchDatabase() = default;
+  // Closes the connection when it is open and opens it again with `login`.
+  virtual void reconnect(const Login& login) = 0;
+  // Runs `sql` as the statement; its rows are then read with nextRow.
+  virtual void execute(const std::string& sql) = 0;
+  // Moves to the next row of the result; false once the rows are exhausted.
+  virtual bool nextRow() = 0;
+  // Text of column `number` (from 1) of the current row, empty for NULL or a number outside
+  // the result; it stays valid until the next row or closeStatement.
+  virtual std::string_view columnText(int number) = 0;
+  // Closes the statement's cursor; the connection stays open for the next search to close.
+  virtual void closeStatement() = 0;
+};
+
+}  // namespace isci

@@ -1,0 +1,157 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/start_up.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using Action = isci::CliOptions::Action;
+
+// A search's request as the command line builds it: the start-up values and the terms.
+isci::SearchRequest defaults(const std::string& term1, const std::string& term2 = "") {
+  isci::SearchRequest r = isci::startUpRequest();
+  r.condition1 = term1;
+  r.condition2 = term2;
+  return r;
+}
+
+bool sameRequest(const isci::SearchRequest& a, const isci::SearchRequest& b) {
+  return a.server == b.server && a.database == b.database && a.user == b.user &&
+         a.password == b.password && a.table == b.table && a.memoField == b.memoField &&
+         a.returnField == b.returnField && a.orderBy == b.orderBy && a.condition1 == b.condition1 &&
+         a.condition2 == b.condition2 && a.trimLine == b.trimLine;
+}
+
+TEST(CliOptions, EveryFormOfAnOptionSetsTheSameValue) {
+  const isci::SearchRequest fromFile = [] {
+    isci::SearchRequest r = defaults("t1");
+    r.database = "ux.db";
+    return r;
+  }();
+  const struct {
+    Args args;
+    isci::SearchRequest request;
+  } cases[] = {
+      {{"-dux.db", "t1"}, fromFile},
+      {{"-d", "ux.db", "t1"}, fromFile},
+      {{"--database", "ux.db", "t1"}, fromFile},
+      {{"--database=ux.db", "t1"}, fromFile},
+      {{"--data=ux.db", "t1"}, fromFile},
+      {{"t1", "-d", "ux.db"}, fromFile},  // options after the terms, as grep takes them
+      {{"a", "B"}, defaults("a", "B")},
+      {{"--", "-x", "--y"}, defaults("-x", "--y")},
+      {{"-o", "", "t"},
+       [] {
+         auto r = defaults("t");
+         r.orderBy = "";
+         return r;
+       }()},
+      {{"--no-trim", "t"},
+       [] {
+         auto r = defaults("t");
+         r.trimLine = false;
+         return r;
+       }()},
+      {{"-S", "h;Port=1", "-U", "op", "-t", "T", "-m", "M", "-r", "R", "t"},
+       [] {
+         auto r = defaults("t");
+         r.server = "h;Port=1";
+         r.user = "op";
+         r.table = "T";
+         r.memoField = "M";
+         r.returnField = "R";
+         return r;
+       }()},
+      {{"--server=s", "--user=u", "--table=T", "--memo-field=M", "--return-field=R", "--order-by=O",
+        "t"},
+       [] {
+         auto r = defaults("t");
+         r.server = "s";
+         r.user = "u";
+         r.table = "T";
+         r.memoField = "M";
+         r.returnField = "R";
+         r.orderBy = "O";
+         return r;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const isci::CliOptions options = isci::parseCliOptions(c.args);
+    ASSERT_EQ(options.action, Action::Search) << options.error;
+    EXPECT_TRUE(sameRequest(options.request, c.request));
+  }
+}
+
+TEST(CliOptions, KeysColorHelpAndVersion) {
+  const struct {
+    Args args;
+    Action action;
+    isci::ColorWhen color;
+    bool keys;
+  } cases[] = {
+      {{"t"}, Action::Search, isci::ColorWhen::Never, false},
+      {{"--color", "t"}, Action::Search, isci::ColorWhen::Auto, false},
+      {{"--color=always", "t"}, Action::Search, isci::ColorWhen::Always, false},
+      {{"--colour=never", "t"}, Action::Search, isci::ColorWhen::Never, false},
+      {{"--color=auto", "-l", "t"}, Action::Search, isci::ColorWhen::Auto, true},
+      {{"--keys", "t"}, Action::Search, isci::ColorWhen::Never, true},
+      {{"--help"}, Action::Help, isci::ColorWhen::Never, false},
+      {{"-h", "--bogus"}, Action::Help, isci::ColorWhen::Never, false},
+      {{"--version"}, Action::Version, isci::ColorWhen::Never, false},
+      {{"--vers"}, Action::Version, isci::ColorWhen::Never, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const isci::CliOptions options = isci::parseCliOptions(c.args);
+    EXPECT_EQ(options.action, c.action) << options.error;
+    EXPECT_EQ(options.color, c.color);
+    EXPECT_EQ(options.keysOnly, c.keys);
+  }
+}
+
+TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
+  const struct {
+    Args args;
+    const char* error;
+  } cases[] = {
+      {{}, "TERM1 is missing"},
+      {{"a", "b", "c"}, "too many terms: at most TERM1 and TERM2"},
+      {{"--bogus", "t"}, "unrecognized option '--bogus'"},
+      {{"-x", "t"}, "invalid option -- 'x'"},
+      {{"-lx", "t"}, "invalid option -- 'x'"},
+      {{"-t"}, "option requires an argument -- 't'"},
+      {{"t", "--table"}, "option '--table' requires an argument"},
+      {{"--co=x", "t"}, "invalid argument 'x' for '--color' (always, never or auto)"},
+      {{"--no-trim=yes", "t"}, "option '--no-trim' doesn't allow an argument"},
+      {{"--keys=1", "t"}, "option '--keys' doesn't allow an argument"},
+      {{"--ret", "R"}, "TERM1 is missing"},
+      {{"-P", "secret", "t"}, "the password is read from ISCI_PASSWORD, never from an argument"},
+      {{"-Psecret", "t"}, "the password is read from ISCI_PASSWORD, never from an argument"},
+      {{"--password=secret", "t"},
+       "the password is read from ISCI_PASSWORD, never from an argument"},
+      {{"--pass", "t"}, "the password is read from ISCI_PASSWORD, never from an argument"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const isci::CliOptions options = isci::parseCliOptions(c.args);
+    EXPECT_EQ(options.action, Action::UsageError);
+    EXPECT_EQ(options.error, c.error);
+  }
+}
+
+TEST(CliOptions, HelpShowsTheStartUpValuesAsDefaults) {
+  const std::string usage = isci::cliUsage("isci-cli");
+  const isci::SearchRequest d = isci::startUpRequest();
+  for (const std::string& value :
+       {d.server, d.database, d.table, d.memoField, d.returnField, d.orderBy})
+    EXPECT_NE(usage.find("(default \"" + value + "\""), std::string::npos) << value;
+  EXPECT_EQ(usage.rfind("Usage: isci-cli [OPTION]... [--] TERM1 [TERM2]\n", 0), 0u);
+}
+
+}  // namespace

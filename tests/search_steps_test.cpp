@@ -1,0 +1,144 @@
+// One search step by step, against a database held in memory: what it asks of the database in
+// which order, what the sink and the term boxes hold when it ends, and the same when any one
+// step fails.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/report_line.h"
+#include "search/search_run.h"
+#include "support/memory_database.h"
+#include "support/recording.h"
+
+namespace {
+
+using testsupport::MemoryDatabase;
+using Lines = std::vector<std::string>;
+
+const std::string kBegin(isci::kBeginMarker);
+const std::string kEnd(isci::kEndMarker);
+
+// Three rows: two lines with "from" in the first, none in the second, one under a NULL key.
+std::vector<MemoryDatabase::Row> rows() {
+  return {
+      {"A-1", "select x\r\n  FROM t\r\nfrom u"}, {"B-2", "nothing here"}, {std::nullopt, "From v"}};
+}
+
+isci::SearchRequest request() {
+  isci::SearchRequest r;
+  r.server = "srv";
+  r.database = "db";
+  r.user = "op";
+  r.table = "T";
+  r.memoField = "M";
+  r.returnField = "R";
+  r.condition1 = "FROM";
+  return r;
+}
+
+const Lines kFound = {"A-1 ==== Line: 2 ====> FROM t", "A-1 ==== Line: 3 ====> from u",
+                      " ==== Line: 1 ====> From v"};
+
+// Keeps the parts of every found line besides the lines themselves.
+class PartsSink : public testsupport::RecordingSink {
+ public:
+  void addFound(const isci::FoundLine& found) override {
+    RecordingSink::addFound(found);
+    parts.push_back(std::to_string(found.row) + "|" + std::string(found.key) + "|" +
+                    std::to_string(found.number) + "|" + std::string(found.line));
+  }
+  Lines parts;
+};
+
+TEST(SearchSteps, ReconnectsRunsTheQueryAndReportsEveryFoundLineInOrder) {
+  MemoryDatabase database(rows());
+  testsupport::BoxSource source(request());
+  PartsSink sink;
+  const isci::SearchSummary summary = isci::runSearch(database, source, sink);
+
+  EXPECT_EQ(sink.lines, (Lines{kBegin, kFound[0], kFound[1], kFound[2], kEnd}));
+  EXPECT_EQ(sink.parts, (Lines{"1|A-1|2|  FROM t", "1|A-1|3|from u", "3||1|From v"}));
+  EXPECT_EQ(summary.foundLines, 3u);
+  EXPECT_EQ(summary.reportLines(), 5u);
+  EXPECT_EQ(sink.starts, 1);
+  EXPECT_EQ(sink.finishes, 1);
+  EXPECT_EQ(source.boxes.condition1, "from");
+  // The text is read once a row, the key once a found line.
+  EXPECT_EQ(database.calls, (Lines{"reconnect srv/db/op", "execute select R, M from T", "next",
+                                   "column 2", "column 1", "column 1", "next", "column 2", "next",
+                                   "column 2", "column 1", "next", "close"}));
+}
+
+TEST(SearchSteps, ASecondSearchReconnectsAndReplacesTheReport) {
+  MemoryDatabase database(rows());
+  testsupport::BoxSource source(request());
+  testsupport::RecordingSink sink;
+  isci::runSearch(database, source, sink);
+  const Lines first = sink.lines;
+  database.calls.clear();
+  isci::runSearch(database, source, sink);
+  EXPECT_EQ(sink.lines, first);
+  EXPECT_EQ(sink.starts, 2);
+  EXPECT_EQ(database.calls.front(), "reconnect srv/db/op");
+}
+
+TEST(SearchSteps, NoRowsGiveTheMarkersAlone) {
+  MemoryDatabase database({});
+  testsupport::BoxSource source(request());
+  testsupport::RecordingSink sink;
+  EXPECT_EQ(isci::runSearch(database, source, sink).foundLines, 0u);
+  EXPECT_EQ(sink.lines, (Lines{kBegin, kEnd}));
+}
+
+struct FailureCase {
+  const char* name;
+  MemoryDatabase::Step step;
+  std::size_t row;  // for NextRow: the row the move to fails
+  Lines lines;      // what the sink holds afterwards
+  bool termsWrittenBack;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class SearchStepFailure : public testing::TestWithParam<FailureCase> {};
+
+// A failure ends the search where it happens: the report as far as it got is shown, nothing
+// after the failing step runs, and the terms are written back only once connected.
+TEST_P(SearchStepFailure, EndsTheSearchThereWithTheReportShownSoFar) {
+  const FailureCase& c = GetParam();
+  MemoryDatabase database(rows());
+  database.failAt(c.step, c.row);
+  testsupport::BoxSource source(request());
+  testsupport::RecordingSink sink;
+  sink.lines = {"left from an earlier search"};
+  EXPECT_THROW(isci::runSearch(database, source, sink), std::runtime_error);
+  EXPECT_EQ(sink.lines, c.lines);
+  EXPECT_EQ(sink.finishes, 1);
+  EXPECT_EQ(source.boxes.condition1, c.termsWrittenBack ? "from" : "FROM");
+  const bool closed = !database.calls.empty() && database.calls.back() == "close";
+  EXPECT_EQ(closed, c.step == MemoryDatabase::Step::CloseStatement);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SearchStepFailure,
+    testing::Values(
+        FailureCase{"Reconnect", MemoryDatabase::Step::Reconnect, 0, {kBegin}, false},
+        FailureCase{"Execute", MemoryDatabase::Step::Execute, 0, {kBegin}, true},
+        FailureCase{"FirstRow", MemoryDatabase::Step::NextRow, 1, {kBegin}, true},
+        FailureCase{
+            "ThirdRow", MemoryDatabase::Step::NextRow, 3, {kBegin, kFound[0], kFound[1]}, true},
+        FailureCase{"EndOfRows",
+                    MemoryDatabase::Step::NextRow,
+                    4,
+                    {kBegin, kFound[0], kFound[1], kFound[2]},
+                    true},
+        FailureCase{"CloseStatement",
+                    MemoryDatabase::Step::CloseStatement,
+                    0,
+                    {kBegin, kFound[0], kFound[1], kFound[2], kEnd},
+                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

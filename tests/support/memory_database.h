@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "search/search_database.h"
+
+namespace testsupport {
+
+// A database held in memory: one result of rows, each a key and a text (either may be NULL).
+// It records what a search asks of it, and can be made to fail at any step.
+class MemoryDatabase : public isci::SearchDatabase {
+ public:
+  using Row = std::vector<std::optional<std::string>>;
+  enum class Step { Reconnect, Execute, NextRow, CloseStatement };
+
+  explicit MemoryDatabase(std::vector<Row> rows) : rows_(std::move(rows)) {}
+
+  // Makes `step` throw; for NextRow, the move to row `row` (from 1, or one past the last).
+  void failAt(Step step, std::size_t row = 1) {
+    failStep_ = step;
+    failRow_ = row;
+  }
+
+  void reconnect(const isci::Login& login) override {
+    calls.push_back("reconnect " + login.server + "/" + login.database + "/" + login.user);
+    failIf(Step::Reconnect, "reconnect");
+  }
+  void execute(const std::string& sql) override {
+    calls.push_back("execute " + sql);
+    failIf(Step::Execute, "execute");
+    current_ = 0;
+  }
+  bool nextRow() override {
+    calls.push_back("next");
+    if (failStep_ == Step::NextRow && current_ + 1 == failRow_) throw std::runtime_error("next");
+    if (current_ == rows_.size()) return false;
+    ++current_;
+    return true;
+  }
+  std::string_view columnText(int number) override {
+    calls.push_back("column " + std::to_string(number));
+    const Row& row = rows_.at(current_ - 1);
+    if (number < 1 || static_cast<std::size_t>(number) > row.size()) return {};
+    const std::optional<std::string>& value = row[static_cast<std::size_t>(number) - 1];
+    return value ? std::string_view(*value) : std::string_view();
+  }
+  void closeStatement() override {
+    calls.push_back("close");
+    failIf(Step::CloseStatement, "close");
+  }
+
+  std::vector<std::string> calls;
+
+ private:
+  void failIf(Step step, const char* what) const {
+    if (failStep_ == step) throw std::runtime_error(what);
+  }
+
+  std::vector<Row> rows_;
+  std::size_t current_ = 0;
+  std::optional<Step> failStep_;
+  std::size_t failRow_ = 0;
+};
+
+}  // namespace testsupport
