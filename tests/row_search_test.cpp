@@ -7,39 +7,12 @@
 #include <vector>
 
 #include "search/line_matcher.h"
+#include "support/reference_search.h"
 
 namespace {
 
 using namespace std::string_literals;
 using Found = std::vector<std::pair<std::size_t, std::string>>;
-
-// The matching rules written out plainly, one line at a time: split at CR, LF or NUL (CR LF
-// one break, NUL ends the text), lower-case A-Z, drop spaces when trimmed, look for each term.
-Found plainSearch(const std::string& text, const std::string& term1, const std::string& term2,
-                  bool trim) {
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  while (i < text.size() && text[i] != '\0') {
-    std::string line;
-    while (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != '\0')
-      line += text[i++];
-    lines.push_back(line);
-    if (i < text.size() && text[i] == '\r') ++i;
-    if (i < text.size() && text[i] == '\n') ++i;
-  }
-  auto holds = [](const std::string& compare, const std::string& term) {
-    return !term.empty() && compare.find(term) != std::string::npos;
-  };
-  Found found;
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    std::string compare;
-    for (char c : lines[n])
-      if (!(trim && c == ' ')) compare += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    if (holds(compare, term1) && (term2.empty() || holds(compare, term2)))
-      found.emplace_back(n + 1, lines[n]);
-  }
-  return found;
-}
 
 Found rowSearch(const std::string& text, const std::string& term1, const std::string& term2,
                 bool trim) {
@@ -78,7 +51,7 @@ TEST(RowSearch, FindsTheLinesThatLineByLineMatchingFinds) {
       const std::string text = std::string(offset, 'x') + piece + std::string(40 - offset, ' ');
       for (const auto& [term1, term2] : terms) {
         for (bool trim : {true, false}) {
-          ASSERT_EQ(rowSearch(text, term1, term2, trim), plainSearch(text, term1, term2, trim))
+          ASSERT_EQ(rowSearch(text, term1, term2, trim), reference::foundLines(text, term1, term2, trim))
               << "text \"" << text << "\" terms \"" << term1 << "\", \"" << term2 << "\" trim "
               << trim;
         }

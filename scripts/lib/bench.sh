@@ -1,39 +1,26 @@
 # Pieces of scripts/bench: the benchmark stacks, the loaders, the timings and the table.
-# Expects ISCI_ROOT, BUILD, BIN, CLI, DATA, REPS, SQLITE_ARGS and POSTGRES_ARGS from the caller.
+# Sourced after scripts/lib/odbc.sh and scripts/lib/postgres.sh. Reads these variables, which
+# scripts/bench sets: BUILD (the build folder), BIN (its bench tools), CLI (its isci-cli),
+# DATA (the generated data), ROWS and SMALL_ROWS (the table sizes), REPS (runs per figure),
+# BENCH_RARE_TERM, BENCH_ABSENT_TERM and BENCH_EVERY_ROW_TERM (the terms gen_rows chose), and
+# the ISCI_PG_* login of the throwaway PostgreSQL server.
 
 BENCH_ROWS_OUT=()  # one "figure|case|measured|target|verdict" per row of the table
 
-bench_driver() {
-  local dir
-  for dir in /usr/lib/x86_64-linux-gnu/odbc /usr/lib/aarch64-linux-gnu/odbc /usr/lib64 \
-    /usr/lib/odbc /usr/local/lib; do
-    [ -f "$dir/$1" ] && { echo "$dir/$1"; return 0; }
-  done
-  echo "ODBC driver $1 not found" >&2
-  return 1
-}
-
-# Registers DRIVER as "SQL Server" in a configuration of the bench's own, with any further
-# "Key=value" options in the driver's section; the machine's ODBC configuration is never read.
+# Registers DRIVER (a library file name) as "SQL Server" in the bench's stack NAME, with any
+# further "Key=value" options in the driver's section.
 bench_stack() {
-  local name="$1" driver="$2"
+  local name="$1" driver
+  driver=$(isci_odbc_driver "$2")
   shift 2
-  local dir="$BUILD/odbc-stack/$name"
-  mkdir -p "$dir"
-  {
-    printf '[ODBC]\nTrace=No\n\n[SQL Server]\nDescription=%s as SQL Server\nDriver=%s\n' \
-      "$name" "$driver"
-    local option
-    for option in "$@"; do printf '%s\n' "$option"; done
-  } >"$dir/odbcinst.ini"
-  : >"$dir/odbc.ini"
+  isci_odbc_stack "$BUILD/odbc-stack/$name" "$driver" "$@"
 }
 
 # Runs a command with the driver registration of stack NAME.
 bench_with_stack() {
   local dir="$BUILD/odbc-stack/$1"
   shift
-  ODBCSYSINI="$dir" ODBCINSTINI=odbcinst.ini ODBCINI="$dir/odbc.ini" "$@"
+  isci_with_odbc_stack "$dir" "$@"
 }
 
 bench_table_sql() {

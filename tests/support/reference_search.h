@@ -1,0 +1,78 @@
+#pragma once
+
+// The matching rules written out as plainly as they read, with no attention to speed: the
+// reference that the tool's fast row search is compared with, in the tests and the fuzz target.
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace reference {
+
+// The lines of a row's text: a line ends at CR, LF or NUL; one CR and then one LF are skipped
+// after it; a NUL ends the text, and a break at the very end starts no further line.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < text.size() && text[i] != '\0') {
+    std::string line;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != '\0')
+      line += text[i++];
+    out.push_back(line);
+    if (i < text.size() && text[i] == '\r') ++i;
+    if (i < text.size() && text[i] == '\n') ++i;
+  }
+  return out;
+}
+
+// A-Z lower-cased, every other byte as it is.
+inline std::string lower(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    out += (b >= 0x41 && b <= 0x5A) ? static_cast<char>(b + 0x20) : c;
+  }
+  return out;
+}
+
+// True when the line holds the lower-cased terms: compared lower-cased, without its spaces
+// when trimmed; an empty term is never found, an empty second term is not looked for.
+inline bool matches(const std::string& line, const std::string& c1, const std::string& c2,
+                    bool trim) {
+  std::string compare;
+  for (char c : line)
+    if (!(trim && c == ' ')) compare += c;
+  compare = lower(compare);
+  const auto found = [&compare](const std::string& term) {
+    if (term.empty() || compare.empty()) return false;
+    for (std::size_t at = 0; at + term.size() <= compare.size(); ++at)
+      if (compare.compare(at, term.size(), term) == 0) return true;
+    return false;
+  };
+  return found(c1) && (c2.empty() || found(c2));
+}
+
+// The lines of `text` that hold the lower-cased terms, with their numbers from 1.
+inline std::vector<std::pair<std::size_t, std::string>> foundLines(const std::string& text,
+                                                                   const std::string& c1,
+                                                                   const std::string& c2,
+                                                                   bool trim) {
+  std::vector<std::pair<std::size_t, std::string>> out;
+  const std::vector<std::string> all = lines(text);
+  for (std::size_t n = 1; n <= all.size(); ++n)
+    if (matches(all[n - 1], c1, c2, trim)) out.emplace_back(n, all[n - 1]);
+  return out;
+}
+
+// The report line of line n: the key, the number, and the line without the bytes 0x00-0x20
+// at either end.
+inline std::string reportLine(const std::string& key, std::size_t n, const std::string& line) {
+  const auto blankOrControl = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  std::size_t first = 0, last = line.size();
+  while (first < last && blankOrControl(line[first])) ++first;
+  while (last > first && blankOrControl(line[last - 1])) --last;
+  return key + " ==== Line: " + std::to_string(n) + " ====> " + line.substr(first, last - first);
+}
+
+}  // namespace reference
