@@ -27,58 +27,53 @@ bool sameRequest(const isci::SearchRequest& a, const isci::SearchRequest& b) {
          a.condition2 == b.condition2 && a.trimLine == b.trimLine;
 }
 
-TEST(CliOptions, EveryFormOfAnOptionSetsTheSameValue) {
-  const isci::SearchRequest fromFile = [] {
-    isci::SearchRequest r = defaults("t1");
-    r.database = "ux.db";
-    return r;
-  }();
+TEST(CliOptions, EveryFormOfAnOptionSetsItsValue) {
+  using Field = std::string isci::SearchRequest::*;
+  const struct {
+    Args args;
+    Field field;
+    const char* value;
+  } cases[] = {
+      {{"-dux.db", "t"}, &isci::SearchRequest::database, "ux.db"},
+      {{"-d", "ux.db", "t"}, &isci::SearchRequest::database, "ux.db"},
+      {{"--database", "ux.db", "t"}, &isci::SearchRequest::database, "ux.db"},
+      {{"--database=ux.db", "t"}, &isci::SearchRequest::database, "ux.db"},
+      {{"--data=ux.db", "t"}, &isci::SearchRequest::database, "ux.db"},
+      {{"t", "-d", "ux.db"}, &isci::SearchRequest::database, "ux.db"},  // as grep takes them
+      {{"-S", "h;Port=1", "t"}, &isci::SearchRequest::server, "h;Port=1"},
+      {{"--server=s", "t"}, &isci::SearchRequest::server, "s"},
+      {{"-U", "op", "t"}, &isci::SearchRequest::user, "op"},
+      {{"--user=op", "t"}, &isci::SearchRequest::user, "op"},
+      {{"-tT", "t"}, &isci::SearchRequest::table, "T"},
+      {{"--table", "T", "t"}, &isci::SearchRequest::table, "T"},
+      {{"-m", "M", "t"}, &isci::SearchRequest::memoField, "M"},
+      {{"--memo-field=M", "t"}, &isci::SearchRequest::memoField, "M"},
+      {{"-r", "R", "t"}, &isci::SearchRequest::returnField, "R"},
+      {{"--return-field=R", "t"}, &isci::SearchRequest::returnField, "R"},
+      {{"-o", "", "t"}, &isci::SearchRequest::orderBy, ""},
+      {{"--order-by=O", "t"}, &isci::SearchRequest::orderBy, "O"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const isci::CliOptions options = isci::parseCliOptions(c.args);
+    ASSERT_EQ(options.action, Action::Search) << options.error;
+    isci::SearchRequest expected = defaults("t");
+    expected.*c.field = c.value;
+    EXPECT_TRUE(sameRequest(options.request, expected));
+  }
+}
+
+TEST(CliOptions, TermsAndTrim) {
+  isci::SearchRequest noTrim = defaults("t");
+  noTrim.trimLine = false;
   const struct {
     Args args;
     isci::SearchRequest request;
   } cases[] = {
-      {{"-dux.db", "t1"}, fromFile},
-      {{"-d", "ux.db", "t1"}, fromFile},
-      {{"--database", "ux.db", "t1"}, fromFile},
-      {{"--database=ux.db", "t1"}, fromFile},
-      {{"--data=ux.db", "t1"}, fromFile},
-      {{"t1", "-d", "ux.db"}, fromFile},  // options after the terms, as grep takes them
       {{"a", "B"}, defaults("a", "B")},
+      {{"a", ""}, defaults("a", "")},
       {{"--", "-x", "--y"}, defaults("-x", "--y")},
-      {{"-o", "", "t"},
-       [] {
-         auto r = defaults("t");
-         r.orderBy = "";
-         return r;
-       }()},
-      {{"--no-trim", "t"},
-       [] {
-         auto r = defaults("t");
-         r.trimLine = false;
-         return r;
-       }()},
-      {{"-S", "h;Port=1", "-U", "op", "-t", "T", "-m", "M", "-r", "R", "t"},
-       [] {
-         auto r = defaults("t");
-         r.server = "h;Port=1";
-         r.user = "op";
-         r.table = "T";
-         r.memoField = "M";
-         r.returnField = "R";
-         return r;
-       }()},
-      {{"--server=s", "--user=u", "--table=T", "--memo-field=M", "--return-field=R", "--order-by=O",
-        "t"},
-       [] {
-         auto r = defaults("t");
-         r.server = "s";
-         r.user = "u";
-         r.table = "T";
-         r.memoField = "M";
-         r.returnField = "R";
-         r.orderBy = "O";
-         return r;
-       }()},
+      {{"--no-trim", "t"}, noTrim},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
