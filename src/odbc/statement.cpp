@@ -143,7 +143,10 @@ void Statement::allocate() {
   SQLHDBC dbc = connection_.handle();
   SQLHANDLE h = SQL_NULL_HANDLE;
   check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h), SQL_HANDLE_DBC, dbc, &connection_);
-  stmt_ = Handle(SQL_HANDLE_STMT, h);
+  {
+    const std::lock_guard<std::mutex> lock(handleMutex_);
+    stmt_ = Handle(SQL_HANDLE_STMT, h);
+  }
   setAttributeWhereDifferent(SQL_ATTR_CONCURRENCY, SQL_CONCUR_READ_ONLY);
   setAttributeWhereDifferent(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_FORWARD_ONLY);
   setAttributeWhereDifferent(SQL_ATTR_ROW_ARRAY_SIZE, 1);
@@ -281,7 +284,13 @@ void Statement::close() {
 void Statement::freeHandle() noexcept {
   if (!stmt_) return;
   resetCursor(false);
+  const std::lock_guard<std::mutex> lock(handleMutex_);
   stmt_.reset();
+}
+
+void Statement::cancel() noexcept {
+  const std::lock_guard<std::mutex> lock(handleMutex_);
+  if (stmt_) SQLCancel(stmt_.get());
 }
 
 }  // namespace odbc

@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ class Statement {
   // Closes the cursor and resets the statement; the handle and the text remain.
   void close();
 
+  // Asks the driver to stop the statement that another thread is waiting in (SQLCancel); safe
+  // from any thread. Does nothing when the statement has no handle.
+  void cancel() noexcept;
+
  private:
   friend class Connection;
   struct Column;
@@ -62,6 +67,8 @@ class Statement {
 
   Connection& connection_;
   Handle stmt_;
+  // Held while the handle is set or freed, so that cancel() never meets a freed handle.
+  std::mutex handleMutex_;
   std::string sql_;
   bool cursorOpen_ = false;
   bool described_ = false;
