@@ -1,6 +1,7 @@
 #include "app/FMain.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -14,9 +15,9 @@
 #include <cmath>
 #include <limits>
 
+#include "app/background_search.h"
 #include "app/error_display.h"
 #include "app/form_request_source.h"
-#include "app/pane_writer.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
 
@@ -127,8 +128,23 @@ void TForm1::FormCreate() {
 
 void TForm1::bIsciClick() {
   isci::FormRequestSource source(*this);
-  isci::PaneWriter pane(*fResult);
-  isci::runSearch(searchDatabase_, source, pane);
+  searching_ = true;
+  try {
+    isci::runInBackground(searchDatabase_, source, *fResult);
+  } catch (...) {
+    searching_ = false;
+    // A search stopped because the window is closing has nobody left to tell.
+    if (!closeAfterSearch_) throw;
+  }
+  searching_ = false;
+  if (closeAfterSearch_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!searching_) return QWidget::closeEvent(event);
+  closeAfterSearch_ = true;
+  searchDatabase_.stop();
+  event->ignore();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

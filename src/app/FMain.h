@@ -59,11 +59,14 @@ class TForm1 : public QWidget {
   // Sets the start-up values of the six boxes whose design text is only a placeholder.
   void FormCreate();
 
-  // Runs one search from the boxes into fResult; failures leave as exceptions.
+  // Runs one search from the boxes into fResult; failures leave as exceptions. The window
+  // goes on repainting meanwhile, and takes no input until the search has ended.
   void bIsciClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Closing during a search stops it on the server first; the window closes once it has ended.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   int scaled(int pixels) const;
@@ -74,4 +77,6 @@ class TForm1 : public QWidget {
   odbc::OdbcDatabase searchDatabase_{Database, Hstmt};
   double scale_ = 1.0;
   bool framed_ = false;
+  bool searching_ = false;
+  bool closeAfterSearch_ = false;
 };

@@ -4,46 +4,52 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <utility>
 
 namespace isci {
 
-namespace {
-
-// Leaves the box as setPlainText does (no undo history, unmodified, cursor and view at the
-// top) but fills the document directly, which takes half as long for a long report.
-void replaceText(QPlainTextEdit& pane, const QString& text) {
-  QTextDocument& document = *pane.document();
-  const bool undo = document.isUndoRedoEnabled();
-  document.setUndoRedoEnabled(false);
-  document.setPlainText(text);
-  document.setUndoRedoEnabled(undo);
-  document.setModified(false);
-  pane.moveCursor(QTextCursor::Start);
-}
-
-}  // namespace
-
-void PaneWriter::finish() noexcept {
-  const QString text = QString::fromUtf8(pending_.data(), static_cast<qsizetype>(pending_.size()));
-  if (cleared_)
-    replaceText(pane_, text);
-  else if (anyLine_)
-    pane_.appendPlainText(text);
-  pending_.clear();
-  cleared_ = false;
-  anyLine_ = false;
-}
-
 void PaneWriter::startReport() {
+  const std::lock_guard<std::mutex> lock(mutex_);
   pending_.clear();
-  anyLine_ = false;
-  cleared_ = true;
+  clear_ = true;
 }
 
 void PaneWriter::append(std::string_view line) {
-  if (anyLine_) pending_.push_back('\n');
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!pending_.empty()) pending_.push_back('\n');
   pending_.append(line);
-  anyLine_ = true;
+}
+
+void PaneWriter::showPending() {
+  std::string batch;
+  bool clear = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    batch.swap(pending_);
+    clear = std::exchange(clear_, false);
+  }
+  QTextDocument& document = *pane_.document();
+  if (clear) {
+    // A report replaces what the box held, without an undo step for every batch.
+    undoWasEnabled_ = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    paneHasLines_ = false;
+  }
+  if (batch.empty()) return;
+  if (paneHasLines_) batch.insert(batch.begin(), '\n');
+  // Inserted at the end by a cursor of its own, so that the box's cursor and view stay put.
+  QTextCursor end(&document);
+  end.movePosition(QTextCursor::End);
+  end.insertText(QString::fromUtf8(batch.data(), static_cast<qsizetype>(batch.size())));
+  paneHasLines_ = true;
+}
+
+void PaneWriter::endReport() {
+  QTextDocument& document = *pane_.document();
+  document.setUndoRedoEnabled(undoWasEnabled_);
+  document.setModified(false);
+  pane_.moveCursor(QTextCursor::Start);
 }
 
 }  // namespace isci

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "odbc/connection.h"
 #include "odbc/statement.h"
 #include "search/search_database.h"
@@ -18,13 +20,21 @@ class OdbcDatabase : public isci::SearchDatabase {
 
   void reconnect(const isci::Login& login) override;
   void execute(const std::string& sql) override;
-  bool nextRow() override { return statement_.fetchNext(); }
+  bool nextRow() override;
   std::string_view columnText(int number) override { return statement_.columnText(number); }
   void closeStatement() override { statement_.close(); }
 
+  // Stops the search running on this database, and any later one: a statement that is running
+  // is cancelled on the server, and the next step throws isci::SearchStopped. Safe from any
+  // thread; a login under way cannot be cut short and ends first.
+  void stop() noexcept;
+
  private:
+  void throwIfStopped() const;
+
   Connection& connection_;
   Statement& statement_;
+  std::atomic<bool> stopped_{false};
 };
 
 }  // namespace odbc

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "search/search_request.h"
 
 namespace isci {
+
+// Thrown by a database that was told to stop, at the first step after that.
+class SearchStopped : public std::runtime_error {
+ public:
+  SearchStopped() : std::runtime_error("The search was stopped.") {}
+};
 
 // The database as one search uses it: a connection opened afresh for every search, one
 // statement, and its rows read forward one at a time. Every failure is thrown.

@@ -46,10 +46,10 @@ SessionKiller::SessionKiller(std::chrono::seconds limit) {
     const std::string admin = connectionStringFor(backend().request());
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-      const std::optional<std::string> pid = rawScalar(
-          admin,
-          "select pid from pg_stat_activity where datname = current_database() and "
-          "wait_event = 'PgSleep' and pid <> pg_backend_pid() limit 1");
+      const std::optional<std::string> pid =
+          rawScalar(admin,
+                    "select pid from pg_stat_activity where datname = current_database() and "
+                    "wait_event = 'PgSleep' and pid <> pg_backend_pid() limit 1");
       if (pid) {
         // Waits until the process has gone, so the search meets a closed link.
         rawScalar(admin, "select pg_terminate_backend(" + *pid + ", 10000)");
@@ -69,10 +69,10 @@ bool SessionKiller::join() {
 }
 
 bool killIdleSession() {
-  const std::optional<std::string> pid = rawScalar(
-      connectionStringFor(backend().request()),
-      "select pid from pg_stat_activity where datname = current_database() and "
-      "state = 'idle in transaction' and pid <> pg_backend_pid() limit 1");
+  const std::optional<std::string> pid =
+      rawScalar(connectionStringFor(backend().request()),
+                "select pid from pg_stat_activity where datname = current_database() and "
+                "state = 'idle in transaction' and pid <> pg_backend_pid() limit 1");
   return pid && ::kill(static_cast<pid_t>(std::stol(*pid)), SIGKILL) == 0;
 }
 
@@ -88,9 +88,18 @@ void waitForServer() {
   }
 }
 
-std::string sleepingMemoField(const std::string& column, const std::string& key, int row) {
-  return column + " || case when " + key + " = " + std::to_string(row) +
-         " then cast(pg_sleep(60) as text) else '' end";
+std::string sleepingMemoField(const std::string& column, const std::string& key, int row,
+                              int seconds) {
+  return column + " || case when " + key + " = " + std::to_string(row) + " then cast(pg_sleep(" +
+         std::to_string(seconds) + ") as text) else '' end";
+}
+
+int sleepingSessions() {
+  const std::optional<std::string> count =
+      rawScalar(connectionStringFor(backend().request()),
+                "select count(*) from pg_stat_activity where datname = current_database() and "
+                "wait_event = 'PgSleep' and pid <> pg_backend_pid()");
+  return count ? std::stoi(*count) : 0;
 }
 
 }  // namespace testsupport

@@ -52,7 +52,11 @@ bool killIdleSession();
 void waitForServer();
 
 // A memo field expression that reads `column` and, on the row where `key` equals `row`, first
-// sleeps long enough for a SessionKiller to find the session.
-std::string sleepingMemoField(const std::string& column, const std::string& key, int row);
+// sleeps on the server for `seconds`: by default long enough for a SessionKiller to find it.
+std::string sleepingMemoField(const std::string& column, const std::string& key, int row,
+                              int seconds = 60);
+
+// The number of other sessions in the fixture database that sit in pg_sleep at the moment.
+int sleepingSessions();
 
 }  // namespace testsupport

@@ -53,7 +53,8 @@ void rawExec(const std::string& connectionString, const std::vector<std::string>
     for (const std::string& sql : statements) {
       SQLHSTMT stmt = SQL_NULL_HSTMT;
       SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-      SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
+      SQLRETURN rc =
+          SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), static_cast<SQLINTEGER>(sql.size()));
       if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
         error = sql.substr(0, 200) + ": " + diag(SQL_HANDLE_STMT, stmt);
       SQLFreeHandle(SQL_HANDLE_STMT, stmt);
