@@ -1,6 +1,5 @@
-# The Debian package that scripts/package makes with cpack, and the files Debian wants beside
-# the program: the copyright in Debian's format and the changelog, both compressed or laid out
-# as its tools check them.
+# The Debian package that scripts/package makes with cpack, and the copyright and changelog
+# files that Debian's tools look for beside the program.
 
 set(ISCI_MAINTAINER "Išči po SQL-u developers <isci@example.org>")
 
@@ -30,9 +29,7 @@ set(CPACK_GENERATOR DEB)
 # The values reach cpack as written, quotes included.
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME isci)
-set(CPACK_PACKAGE_VENDOR "The Išči po SQL-u developers")
 set(CPACK_PACKAGE_CONTACT "${ISCI_MAINTAINER}")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "search the texts stored in a database column, line by line")
 # Debian shows at most 80 columns of each description line.
 set(CPACK_PACKAGE_DESCRIPTION
@@ -44,7 +41,7 @@ number.
 
 The package holds the window (isci) and the same search from the command line
 (isci-cli). Register an ODBC driver as \"SQL Server\" to use it: FreeTDS for
-Microsoft SQL Server, or the PostgreSQL or SQLite drivers.")
+SQL Server, or the PostgreSQL or SQLite drivers.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
