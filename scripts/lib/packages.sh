@@ -28,6 +28,10 @@ ISCI_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ISCI_TEST_PACKAGES=(libgtest-dev libgmock-dev odbc-postgresql tdsodbc postgresql
   sqlite3 procps)
 
+# What scripts/package needs on top of the build: dpkg-shlibdeps (dpkg-dev) and file for the
+# dependencies cpack works out, and the checkers of the package, its desktop entry and pages.
+ISCI_PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils man-db)
+
 isci_build() {
   local dir="$1" type="$2"
   shift 2
