@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/pane_writer.h"
+#include "search/read_ahead.h"
 
 namespace isci {
 
@@ -89,7 +90,8 @@ SearchSummary runInBackground(SearchDatabase& database, RequestSource& source,
   std::exception_ptr failure;
   std::thread search([&] {
     try {
-      summary = runSearch(database, handOver, writer);
+      ReadAheadDatabase ahead(database);
+      summary = runSearch(ahead, handOver, writer);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -12,6 +12,7 @@
 #include "odbc/odbc_database.h"
 #include "odbc/statement.h"
 #include "search/error_text.h"
+#include "search/read_ahead.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
 
@@ -77,7 +78,8 @@ int runCli(int argc, char** argv) {
   odbc::Statement hstmt(database);
   odbc::OdbcDatabase searchDatabase(database, hstmt);
   try {
-    const isci::SearchSummary summary = isci::runSearch(searchDatabase, source, sink);
+    isci::ReadAheadDatabase ahead(searchDatabase);
+    const isci::SearchSummary summary = isci::runSearch(ahead, source, sink);
     return summary.foundLines > 0 ? 0 : 1;
   } catch (const std::exception& e) {
     const std::string message = isci::withClosingPeriod(e.what());

@@ -37,8 +37,9 @@ class PieceCall {
 // bytes: returns its length, or nothing when it is NULL. `terminated` is true for character
 // data, where the driver spends one byte of every buffer on a terminating NUL. A driver that
 // cannot tell the total (SQL_NO_TOTAL) is read piece by piece until it reports that nothing
-// more was cut off. A piece may deliver less than its buffer holds. The buffer grows as needed and never shrinks, so one that is kept from
-// value to value is allocated for the largest of them only and the value is never copied.
+// more was cut off. A piece may deliver less than its buffer holds. The buffer grows as needed and
+// never shrinks, so one that is kept from value to value is allocated for the largest of them only
+// and the value is never copied.
 std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSize, bool terminated,
                                              std::vector<char>& buffer);
 

@@ -266,6 +266,20 @@ std::string_view Statement::columnText(int number) {
   return column.view;
 }
 
+std::string_view Statement::takeColumnText(int number, std::vector<char>& buffer) {
+  const std::string_view text = columnText(number);
+  if (number >= 1 && static_cast<std::size_t>(number) <= columns_.size()) {
+    Column& column = columns_[static_cast<std::size_t>(number) - 1];
+    if (!text.empty() && text.data() == column.value.data()) {
+      column.value.swap(buffer);
+      column.view = {};
+      return text;
+    }
+  }
+  buffer.assign(text.begin(), text.end());
+  return {buffer.data(), buffer.size()};
+}
+
 void Statement::resetCursor(bool reportFailures) {
   cursorOpen_ = false;
   described_ = false;

@@ -1,0 +1,49 @@
+// Long values read piece by piece from a simulated driver of every kind: exact totals, no
+// totals or a total only at first; full pieces, pieces a few bytes short, or pieces that stop
+// before a character that would not fit. The value must come back whole, or, for character
+// data holding a NUL, whole up to that NUL, where its text ends anyway.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "odbc/long_value.h"
+#include "odbc/value_text.h"
+#include "support/fake_piece_driver.h"
+
+using testsupport::FakeDriver;
+using testsupport::Fill;
+using testsupport::Indicator;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  const auto style = static_cast<Indicator>(in.ConsumeIntegralInRange(0, 2));
+  const bool terminated = in.ConsumeBool();
+  auto fill = static_cast<Fill>(in.ConsumeIntegralInRange(0, 2));
+  const std::size_t shortBy = in.ConsumeIntegralInRange<std::size_t>(0, 5);
+  const std::size_t blobSize = in.ConsumeIntegralInRange<std::size_t>(1, 64);
+  // Binary data is never converted: only a driver that reports the remaining length is taken
+  // to end a binary piece early, since nothing else could tell where it ended.
+  if (!terminated && style != Indicator::ExactTotal) fill = Fill::Full;
+  const std::string value = in.ConsumeRemainingBytesAsString();
+
+  FakeDriver driver(value, style, terminated, fill, shortBy);
+  std::vector<char> buffer;
+  const std::optional<std::size_t> length =
+      odbc::readLongValueInto(std::ref(driver), blobSize, terminated, buffer);
+  if (!length) std::abort();
+  const std::string_view out(buffer.data(), *length);
+  const bool whole = terminated ? odbc::untilNul(out) == odbc::untilNul(value) : out == value;
+  if (!whole) {
+    std::fprintf(stderr, "long_value_fuzz: read %zu bytes of a %zu-byte value wrongly\n",
+                 out.size(), value.size());
+    std::abort();
+  }
+  return 0;
+}
