@@ -38,7 +38,8 @@ std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSiz
                                              std::vector<char>& buffer) {
   const std::size_t extra = terminated ? 1 : 0;
   std::size_t start = 0;  // where this call's piece goes
-  std::optional<OpenPiece> open;
+  // The piece before this one while what it delivered is not settled yet (room 0: none).
+  OpenPiece open{0, 0, 0};
   // Bytes still to come as the driver last reported them; unknown until a call says.
   std::optional<std::size_t> remaining;
   for (bool first = true;; first = false) {
@@ -51,20 +52,20 @@ std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSiz
       if (first && indicator == SQL_NULL_DATA) return std::nullopt;
       if (indicator < 0 && indicator != SQL_NO_TOTAL) throw PackError(kBlobUnavailable);
     }
-    if (open) {
+    if (open.room != 0) {
       // Nothing more means nothing remained after the open piece.
       const SQLLEN after = rc == SQL_NO_DATA ? 0 : indicator;
-      const bool told = after != SQL_NO_TOTAL && after <= open->remainingBefore &&
-                        static_cast<std::size_t>(open->remainingBefore - after) <= open->room;
+      const bool told = after != SQL_NO_TOTAL && after <= open.remainingBefore &&
+                        static_cast<std::size_t>(open.remainingBefore - after) <= open.room;
       const std::size_t delivered =
-          told ? static_cast<std::size_t>(open->remainingBefore - after)
-               : deliveredBeforeNul(buffer.data() + open->start, open->room, terminated);
-      const std::size_t settled = open->start + delivered;
+          told ? static_cast<std::size_t>(open.remainingBefore - after)
+               : deliveredBeforeNul(buffer.data() + open.start, open.room, terminated);
+      const std::size_t settled = open.start + delivered;
       if (settled != start) {
         std::memmove(buffer.data() + settled, buffer.data() + start, room + extra);
         start = settled;
       }
-      open.reset();
+      open.room = 0;
     }
     if (rc == SQL_NO_DATA) return start;  // everything has been delivered
     const bool truncated =
@@ -75,7 +76,7 @@ std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSiz
       start += deliveredBeforeNul(buffer.data() + start, room, terminated);
       remaining.reset();
     } else {
-      open = OpenPiece{start, room, indicator};
+      open = {start, room, indicator};
       start += room;
       remaining = static_cast<std::size_t>(indicator) - room;
     }
