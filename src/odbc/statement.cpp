@@ -266,11 +266,14 @@ std::string_view Statement::columnText(int number) {
   return column.view;
 }
 
+// A short text is copied: that costs less than a buffer of a whole piece changing hands, which
+// the next fetch would have to allocate and clear again.
 std::string_view Statement::takeColumnText(int number, std::vector<char>& buffer) {
+  constexpr std::size_t kHandedOverFrom = 8192;
   const std::string_view text = columnText(number);
-  if (number >= 1 && static_cast<std::size_t>(number) <= columns_.size()) {
+  if (text.size() >= kHandedOverFrom) {
     Column& column = columns_[static_cast<std::size_t>(number) - 1];
-    if (!text.empty() && text.data() == column.value.data()) {
+    if (text.data() == column.value.data()) {
       column.value.swap(buffer);
       column.view = {};
       return text;

@@ -45,9 +45,9 @@ class Statement {
   std::string_view columnText(int number);
 
   // The text of column `number` as columnText gives it, handed over with the buffer it lies in:
-  // the column's buffer and `buffer` are exchanged where the text lies in the column's buffer,
-  // and the text is copied into `buffer` otherwise. The column's text is then empty until the
-  // next fetch.
+  // a long text that lies in the column's buffer has that buffer exchanged for `buffer`, and any
+  // other text is copied into `buffer`. The column's text may then be empty until the next
+  // fetch.
   std::string_view takeColumnText(int number, std::vector<char>& buffer);
 
   // Closes the cursor and resets the statement; the handle and the text remain.

@@ -1,5 +1,6 @@
 #include "search/read_ahead.h"
 
+#include <chrono>
 #include <utility>
 
 namespace isci {
@@ -7,9 +8,15 @@ namespace isci {
 namespace {
 
 // How far the reading may run ahead: so many rows, or so many bytes of text, whichever comes
-// first; one row is always let through, however long.
-constexpr std::size_t kAheadRows = 64;
+// first; one row is always let through, however long. Once held back, it goes on when the
+// search has taken half of them.
+constexpr std::size_t kAheadRows = 256;
 constexpr std::size_t kAheadBytes = 4 << 20;
+
+// A search that has run out of rows is woken for a batch of this many, or after this long
+// with what there is: a wake-up for every row would cost more than reading the row.
+constexpr std::size_t kBatchRows = 64;
+constexpr auto kBatchWait = std::chrono::milliseconds(2);
 
 // A buffer that grew past this for one long value is let go once the value is done with.
 constexpr std::size_t kKeptBufferBytes = 1 << 20;
@@ -37,7 +44,11 @@ void ReadAheadDatabase::execute(const std::string& sql) {
 bool ReadAheadDatabase::nextRow() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (current_) recycle(std::move(current_));
-  rowReady_.wait(lock, [this] { return !ready_.empty() || ended_; });
+  while (ready_.empty() && !ended_) {
+    searchWaiting_ = true;
+    rowReady_.wait_for(lock, kBatchWait, [this] { return ended_ || batchReady(); });
+    searchWaiting_ = false;
+  }
   if (ready_.empty()) {
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     return false;
@@ -45,7 +56,7 @@ bool ReadAheadDatabase::nextRow() {
   current_ = std::move(ready_.front());
   ready_.pop_front();
   readyBytes_ -= current_->key.text.size() + current_->text.text.size();
-  roomFreed_.notify_one();
+  if (readerWaiting_ && !heldBack(kAheadRows / 2, kAheadBytes / 2)) roomFreed_.notify_one();
   return true;
 }
 
@@ -66,10 +77,12 @@ void ReadAheadDatabase::readRows() noexcept {
     std::unique_ptr<Row> row;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      roomFreed_.wait(lock, [this] {
-        return stopping_ || ready_.empty() ||
-               (ready_.size() < kAheadRows && readyBytes_ < kAheadBytes);
-      });
+      if (heldBack(kAheadRows, kAheadBytes)) {
+        readerWaiting_ = true;
+        roomFreed_.wait(lock,
+                        [this] { return stopping_ || !heldBack(kAheadRows / 2, kAheadBytes / 2); });
+        readerWaiting_ = false;
+      }
       if (stopping_) return;
       if (spare_.empty()) {
         row = std::make_unique<Row>();
@@ -89,6 +102,7 @@ void ReadAheadDatabase::readRows() noexcept {
       if (more) {
         readyBytes_ += row->key.text.size() + row->text.text.size();
         ready_.push_back(std::move(row));
+        if (searchWaiting_ && batchReady()) rowReady_.notify_one();
       } else {
         ended_ = true;
       }
@@ -98,8 +112,10 @@ void ReadAheadDatabase::readRows() noexcept {
       failure_ = std::current_exception();
       ended_ = true;
     }
-    rowReady_.notify_one();
-    if (!more) return;
+    if (!more) {
+      rowReady_.notify_one();
+      return;
+    }
   }
 }
 
@@ -117,6 +133,14 @@ void ReadAheadDatabase::stopReading() noexcept {
   }
   if (current_) recycle(std::move(current_));
   readyBytes_ = 0;
+}
+
+bool ReadAheadDatabase::heldBack(std::size_t rows, std::size_t bytes) const {
+  return !ready_.empty() && (ready_.size() >= rows || readyBytes_ >= bytes);
+}
+
+bool ReadAheadDatabase::batchReady() const {
+  return ready_.size() >= kBatchRows || readyBytes_ >= kAheadBytes / 2;
 }
 
 void ReadAheadDatabase::recycle(std::unique_ptr<Row> row) {

@@ -40,6 +40,10 @@ class ReadAheadDatabase : public SearchDatabase {
   };
 
   void readRows() noexcept;
+  // True when the rows waiting reach `rows` or their texts `bytes`; never when none wait.
+  bool heldBack(std::size_t rows, std::size_t bytes) const;
+  // True when enough rows wait to be worth waking the search for.
+  bool batchReady() const;
   void stopReading() noexcept;
   void recycle(std::unique_ptr<Row> row);
 
@@ -55,6 +59,8 @@ class ReadAheadDatabase : public SearchDatabase {
   std::size_t readyBytes_ = 0;
   bool ended_ = false;
   bool stopping_ = false;
+  bool searchWaiting_ = false;  // the search waits for rows
+  bool readerWaiting_ = false;  // the reading waits for room
   std::exception_ptr failure_;
 };
 
