@@ -95,7 +95,7 @@ TEST(ReadAhead, ChangesNothingASearchShowsOrAsks) {
 // Rows read ahead are held back once enough of them wait, so a slow search over a long
 // result does not gather the result in memory.
 TEST(ReadAhead, ReadsOnlyABoundedWayAhead) {
-  MemoryDatabase database(rows(1000));
+  MemoryDatabase database(rows(3000));
   std::size_t readWhileSlow = 0;
   class SlowSink : public testsupport::RecordingSink {
    public:
@@ -114,9 +114,10 @@ TEST(ReadAhead, ReadsOnlyABoundedWayAhead) {
   testsupport::BoxSource source(request());
   isci::ReadAheadDatabase ahead(database);
   const isci::SearchSummary summary = isci::runSearch(ahead, source, sink);
-  EXPECT_EQ(summary.foundLines, 1000u + 333u);
+  EXPECT_EQ(summary.foundLines, 3000u + 1000u);
   EXPECT_GT(readWhileSlow, 1u);
-  EXPECT_LE(readWhileSlow, 1u + 64u + 1u);
+  // The search's row, those waiting for it, and the one being read.
+  EXPECT_LE(readWhileSlow, 1u + isci::ReadAheadDatabase::kAheadRows + 1u);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@ namespace isci {
 
 namespace {
 
-// How far the reading may run ahead: so many rows, or so many bytes of text, whichever comes
-// first; one row is always let through, however long. Once held back, it goes on when the
+// How far the reading may run ahead (kAheadRows rows, or so many bytes of text, whichever comes
+// first; one row is always let through, however long). Once held back, it goes on when the
 // search has taken half of them.
-constexpr std::size_t kAheadRows = 256;
+constexpr std::size_t kAheadRows = ReadAheadDatabase::kAheadRows;
 constexpr std::size_t kAheadBytes = 4 << 20;
 
 // A search that has run out of rows is woken for a batch of this many, or after this long

@@ -20,6 +20,9 @@ namespace isci {
 // held to a bounded number and size.
 class ReadAheadDatabase : public SearchDatabase {
  public:
+  // The most rows read ahead of the search.
+  static constexpr std::size_t kAheadRows = 256;
+
   explicit ReadAheadDatabase(SearchDatabase& inner) : inner_(inner) {}
   ReadAheadDatabase(const ReadAheadDatabase&) = delete;
   ReadAheadDatabase& operator=(const ReadAheadDatabase&) = delete;
