@@ -22,7 +22,7 @@ isci_start_sqlserver() {
   isci_pg_admin -d postgres \
     -c "create database $ISCI_MSSQL_PG_DATABASE owner $ISCI_PG_USER template $ISCI_PG_DATABASE"
 
-  PGPASSWORD="$ISCI_PG_PASSWORD" /usr/bin/python3 "$ISCI_ROOT/tests/sqlserver/tds_standin.py" \
+  PGPASSWORD="$ISCI_PG_PASSWORD" /usr/bin/python3 -B "$ISCI_ROOT/tests/sqlserver/tds_standin.py" \
     --port "$ISCI_MSSQL_PORT" --login "$ISCI_MSSQL_USER" \
     --database "$ISCI_MSSQL_DATABASE=$ISCI_MSSQL_PG_DATABASE" \
     --pg "host=$ISCI_PG_HOST port=$ISCI_PG_PORT user=$ISCI_PG_USER" \

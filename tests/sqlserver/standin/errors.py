@@ -37,9 +37,12 @@ def _quoted_in(message: str) -> str:
     return found.group(1) if found else ""
 
 
-def _last_token(batch: str) -> str:
-    tokens = re.findall(r"'[^']*'|[\w@#$]+|\S", batch)
-    return tokens[-1] if tokens else ""
+def _last_token(batch: str):
+    """The batch's last token and its 1-based position."""
+    last = None
+    for last in re.finditer(r"'[^']*'|[\w@#$]+|\S", batch):
+        pass
+    return (last.group(0), last.start() + 1) if last else ("", None)
 
 
 def _line_of(batch: str, position) -> int:
@@ -59,7 +62,11 @@ def from_postgres(sqlstate: str, message: str, position, batch: str) -> ServerEr
         name = _unquote(re.split(r"\.", name)[-1]) if name else name
         return ServerError(207, 16, f"Invalid column name '{name}'.", line=line)
     if sqlstate == "42601":  # syntax_error
-        near = _quoted_in(message) if "at or near" in message else _last_token(batch)
+        if "at or near" in message:
+            near = _quoted_in(message)
+        else:  # at the end of the input, which the server words by the last token
+            near, position = _last_token(batch)
+            line = _line_of(batch, position)
         return ServerError(102, 15, f"Incorrect syntax near '{near}'.", line=line)
     if sqlstate == "42883":  # undefined_function
         found = re.match(r"function (\S+?)\(", message)
