@@ -80,6 +80,8 @@ Fault switches, per batch, in an SQL comment anywhere in it (PostgreSQL ignores 
                                               seconds (30 by default) unless an ATTENTION or
                                               the client's close comes first; then go on.
 Rows are counted across all the batch's results, from 1. An unknown switch is error 50000.
+
+SIGUSR1 writes where each connection's task waits to the log.
 """
 
 import argparse
@@ -87,6 +89,7 @@ import asyncio
 import itertools
 import logging
 import os
+import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -124,12 +127,25 @@ def parse_args(argv):
                         default_database=first, pg_conninfo=args.pg, plp_chunk=args.plp_chunk)
 
 
+def _log_tasks() -> None:
+    """On SIGUSR1: where every task waits, for finding out why a client hangs."""
+    for task in asyncio.all_tasks():
+        frames, coro = [], task.get_coro()
+        while coro is not None:  # follow the awaits, which print_stack does not
+            frame = getattr(coro, "cr_frame", None) or getattr(coro, "ag_frame", None)
+            if frame is not None:
+                frames.append(f"  {frame.f_code.co_filename}:{frame.f_lineno} {frame.f_code.co_name}")
+            coro = getattr(coro, "cr_await", None) or getattr(coro, "ag_await", None)
+        log.info("task %s waits in\n%s", task.get_name(), "\n".join(frames))
+
+
 async def serve(args, config) -> None:
     spids = itertools.count(51)
 
     async def client(reader, writer):
         await Session(config, reader, writer, next(spids) % 32768).run()
 
+    asyncio.get_running_loop().add_signal_handler(signal.SIGUSR1, _log_tasks)
     server = await asyncio.start_server(client, args.host, args.port)
     log.info("listening on %s:%d", args.host, args.port)
     async with server:

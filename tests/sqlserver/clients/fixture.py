@@ -101,6 +101,8 @@ STARTUP_RESULT = [(f"{k}-{p}", t) for k, p, t in sorted(RUNSQLPOST_ROWS)]
 # Long enough to be cancelled: PostgreSQL sleeps while the client waits.
 LONG_QUERY = "select pg_sleep(60) as dolgo"
 ROWS_QUERY = "select g as n from generate_series(1, 10) g order by g"
+# Rows that span packets, more than a client reads before it stops.
+WIDE_ROWS_QUERY = "select g as n, repeat('x', 1000) as t from generate_series(1, 100000) g"
 
 
 def create(conn) -> None:

@@ -142,6 +142,15 @@ class FreeTdsOdbcTest(unittest.TestCase):
                 self.st.set_timeout(0)
                 self.assertEqual(self.rows("select 2 as ok"), [["2"]])
 
+    def test_closing_the_cursor_mid_result_cancels_the_rest(self):
+        for _ in range(2):
+            self.st.execute(fixture.WIDE_ROWS_QUERY)
+            self.st.describe()
+            for _ in range(5):
+                self.assertTrue(self.st.fetch())
+            self.st.close_cursor()  # the driver sends ATTENTION and reads up to its answer
+            self.assertEqual(self.rows("select 3 as ok"), [["3"]])
+
     def test_stall_that_runs_out_delivers_every_row(self):
         rows = self.rows("/* standin: stall-before-row=4 seconds=1 */ " + fixture.ROWS_QUERY)
         self.assertEqual(rows, [[str(n)] for n in range(1, 11)])

@@ -24,7 +24,7 @@ EXPECTED_DIFFERENCES = {
 
 
 def connect(**overrides):
-    args = dict(server=common.env("ISCI_MSSQL_HOST"), port=int(common.env("ISCI_MSSQL_PORT")),
+    args = dict(dsn=common.env("ISCI_MSSQL_HOST"), port=int(common.env("ISCI_MSSQL_PORT")),
                 user=common.env("ISCI_MSSQL_USER"), password=common.env("ISCI_MSSQL_PASSWORD"),
                 database=common.env("ISCI_MSSQL_DATABASE"), autocommit=True, login_timeout=10)
     args.update(overrides)
@@ -109,6 +109,13 @@ class PytdsTest(unittest.TestCase):
                     self.assertEqual(cur.fetchall(), [(2,)])
         finally:
             conn.close()
+
+    def test_next_statement_after_a_partly_read_result(self):
+        for _ in range(2):
+            self.cur.execute(fixture.WIDE_ROWS_QUERY)
+            self.assertEqual(self.cur.fetchone()[0], 1)
+            # pytds sends ATTENTION for the rows left unread before the next statement.
+            self.assertEqual(self.query("select 3 as ok"), [(3,)])
 
     def test_stall_that_runs_out_delivers_every_row(self):
         rows = self.query("/* standin: stall-before-row=4 seconds=1 */ " + fixture.ROWS_QUERY)

@@ -100,7 +100,3 @@ class MessageWriter:
         self._emit(len(self._buf), STATUS_EOM)
         self._packet_id = 1
         await self.drain()
-
-    def discard(self) -> None:
-        """Forgets what was written but not yet sent."""
-        self._buf.clear()

@@ -355,7 +355,7 @@ class Session:
             try:
                 await self._run_on_postgres(sql, faults)
             except Aborted:
-                self.out.discard()
+                # What is buffered ends with a whole token, so the acknowledgement follows it.
                 self._ack_attention()
                 self.acked_ahead += 1
         await self.out.end_message()
