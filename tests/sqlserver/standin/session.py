@@ -431,7 +431,7 @@ class Session:
         try:
             await self.pg.wait(generators.send(pgconn))
             await self._stream_results(pgconn, faults)
-        except (Aborted, ConnectionClosed):
+        except (Aborted, ConnectionClosed, ConnectionError):
             await self._abandon_pg(pgconn)
             raise
         finally:
