@@ -53,6 +53,20 @@ and a suffix on the result column's name picks another, and is removed from the 
   nvarchar 4000, char/nchar 1, time/datetime2 7. nvarchar above 4000 and varchar above 8000
   become (max). So `select SQLExp as SQLExp__nvarchar_max` sends nvarchar(max), and a fixture
   column named `v__ntext` is ntext under `select *`.
+What FreeTDS 1.3.17's ODBC driver reports for each wire type (SQLDescribeCol: SQL type, column
+size, decimal digits; clients/odbc_test.py checks them):
+  varchar(12)   SQL_VARCHAR 12            nvarchar(12)   SQL_WVARCHAR 12
+  char(6)       SQL_CHAR 6                nchar(6)       SQL_WCHAR 6
+  varchar(max)  SQL_VARCHAR 0             nvarchar(max)  SQL_WVARCHAR 0 (not SQL_WLONGVARCHAR)
+  text          SQL_LONGVARCHAR 2147483647  ntext        SQL_WLONGVARCHAR 1073741823
+  tinyint       SQL_TINYINT 3             smallint       SQL_SMALLINT 5
+  int           SQL_INTEGER 10            bigint         SQL_BIGINT 19
+  bit           SQL_BIT 1                 real           SQL_REAL 24
+  float         SQL_DOUBLE 53             decimal(12,4)  SQL_NUMERIC 12, 4
+  date          SQL_TYPE_DATE 10          time(7)        SQL_SS_TIME2 (-154) 16, 7
+  datetime      SQL_TYPE_TIMESTAMP 23, 3  datetime2(7)   SQL_TYPE_TIMESTAMP 27, 7
+A (max) type is known by its size 0 (SQL_SS_LENGTH_UNLIMITED), not by a long type.
+
 Values longer than a sized type are cut, char and nchar are padded with spaces; varchar, char
 and text are encoded in code page 1250, a character it lacks becoming '?'; nvarchar, nchar and
 ntext in UCS-2 (UTF-16LE). (max) types go as PLP in chunks of --plp-chunk bytes (4000 by
