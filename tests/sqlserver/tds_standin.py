@@ -31,7 +31,12 @@ Batches answered here, not by PostgreSQL (clients send them on their own)
   - USE db: switches to the mapped PostgreSQL database (ENVCHANGE and message 5701), or error 911.
   - Transaction manager requests (BEGIN, COMMIT, ROLLBACK) are acknowledged with their
     ENVCHANGE; no PostgreSQL transaction is opened, so every statement commits on its own.
-  - RPC requests are refused with error 50000: the stand-in runs SQL batches only.
+  - RPC requests for sp_executesql, sp_prepare, sp_execute, sp_prepexec and sp_unprepare
+    (what the drivers send for parameters and for SQLPrepare, as unixODBC's isql uses) run the
+    statement as a batch, each parameter written into it as a literal; the response ends with
+    RETURNSTATUS, the prepared handle as RETURNVALUE and DONEPROC. Other procedures, and
+    parameter types other than the character, integer, bit, float, decimal, date and time
+    ones, get error 50000.
 Everything else goes to PostgreSQL unchanged, several statements in one batch included, with
 the simple query protocol in single-row mode: each row is sent as PostgreSQL yields it, in
 packets of the negotiated size, so neither a long value nor a long table is held whole.

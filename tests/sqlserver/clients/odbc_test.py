@@ -3,6 +3,7 @@
 stand-in: the ODBC SQL types it reports for each wire type, every value read as SQL_C_CHAR in
 32 KB pieces as the tool reads it, errors, SQLCancel, a query timeout and the fault switches."""
 
+import subprocess
 import threading
 import time
 import unittest
@@ -106,6 +107,18 @@ class FreeTdsOdbcTest(unittest.TestCase):
                                  (state, native, "[FreeTDS][SQL Server]" + text))
                 self.st.close_cursor()
                 self.assertEqual(self.rows("select 1 as ok"), [["1"]])
+
+    def test_isql_prepares_and_executes_through_rpc(self):
+        script = ("select id, v_nvarchar__nvarchar, v_datetime2 from tds_types order by id\n"
+                  "select * from NiTabele\n")
+        done = subprocess.run(["isql", "-v", "-b", "-d|", "-k", connection_string()],
+                              input=script.encode(), stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=60)
+        self.assertEqual(done.stdout.decode().splitlines(),
+                         ["1|šola|2024-02-29 12:00:00.1234560",
+                          "2|a½b €|9999-12-31 23:59:59.9999990", "3||",
+                          "[S0002][FreeTDS][SQL Server]Invalid object name 'NiTabele'.",
+                          "[ISQL]ERROR: Could not SQLExecute"])
 
     def test_refused_logins(self):
         user = common.env("ISCI_MSSQL_USER")

@@ -3,6 +3,7 @@
 ATTENTION and the fault switches, as pytds decodes what SQL Server would send."""
 
 import datetime
+import decimal
 import time
 import unittest
 
@@ -39,8 +40,8 @@ class PytdsTest(unittest.TestCase):
     def tearDown(self):
         self.conn.close()
 
-    def query(self, sql):
-        self.cur.execute(sql)
+    def query(self, sql, params=None):
+        self.cur.execute(sql, params)
         return self.cur.fetchall()
 
     def test_every_wire_type_and_null(self):
@@ -79,6 +80,15 @@ class PytdsTest(unittest.TestCase):
                 self.assertEqual(caught.exception.msg_no, number)
                 self.assertEqual(str(caught.exception), text)
                 self.assertEqual(self.query("select 1 as ok"), [(1,)])
+
+    def test_parameters_go_through_sp_executesql(self):
+        params = ("NAROCILA", 1, "it's", 1.5, decimal.Decimal("-1.25"),
+                  datetime.datetime(2024, 2, 29, 12, 30), True, None)
+        rows = self.query("select Poz, %s as s, %s as f, %s as d, %s as t, %s as b, %s as n "
+                          "from RunSQLPost where Kljuc = %s and Poz > %s", params[2:] + params[:2])
+        self.assertEqual([tuple(r) for r in rows],
+                         [(2, "it's", decimal.Decimal("1.5"), decimal.Decimal("-1.25"),
+                           "2024-02-29 12:30:00", True, None)])
 
     def test_refused_logins(self):
         user = common.env("ISCI_MSSQL_USER")

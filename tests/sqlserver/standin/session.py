@@ -12,7 +12,7 @@ import psycopg
 from psycopg import generators, pq
 from psycopg.adapt import Transformer
 
-from . import errors, local_batches, mapping, tokens
+from . import errors, local_batches, mapping, rpc, tokens
 from . import packets as p
 from . import wire_types as w
 
@@ -166,6 +166,7 @@ class Session:
         self.acked_ahead = 0
         self.pg_busy = False
         self.transaction = 0
+        self.prepared = {}  # handle -> (statement, parameter names)
 
     # ---- connection life -------------------------------------------------------------------
 
@@ -232,13 +233,15 @@ class Session:
                 continue
             if ptype == p.SQL_BATCH:
                 await self._batch(_batch_text(payload))
+            elif ptype == p.RPC:
+                await self._rpc(payload)
             elif ptype == p.TRANSACTION_MANAGER:
                 await self._transaction_request(payload)
             else:
                 log.info("spid %d: unsupported request type %#x", self.spid, ptype)
                 self._error(errors.ServerError(
-                    50000, 16, "The stand-in answers SQL batches only; this request type "
-                               f"({ptype:#x}) is not supported."))
+                    50000, 16, "The stand-in answers SQL batches and RPC only; this request "
+                               f"type ({ptype:#x}) is not supported."))
                 self.out.write(tokens.done(tokens.DONE_ERROR))
                 await self.out.end_message()
 
@@ -337,6 +340,81 @@ class Session:
         self.out.write(tokens.done())
         await self.out.end_message()
 
+    async def _rpc(self, payload: bytes) -> None:
+        """sp_executesql, sp_prepare, sp_execute, sp_prepexec and sp_unprepare; the statement
+        runs as a batch would, with DONEINPROC after each statement and DONEPROC at the end."""
+        self.last_error = 0
+        handle_out = None
+        try:
+            name, params = rpc.parse(payload)
+            log.info("spid %d: rpc %s %r", self.spid, name,
+                     [(q.name, q.value if not isinstance(q.value, str) or len(q.value) < 200
+                       else q.value[:200] + "...") for q in params])
+            sql, handle_out = self._rpc_statement(name, params)
+            faults = Faults.parse(sql) if sql else Faults()
+        except (rpc.RpcError, ValueError) as e:
+            log.info("spid %d: rpc refused: %s", self.spid, e)
+            self._error(errors.ServerError(50000, 16, str(e)))
+            self.out.write(tokens.done(tokens.DONE_ERROR, token=tokens.DONEPROC))
+            await self.out.end_message()
+            return
+        status = 0
+        if sql is not None:
+            try:
+                last = await self._run_on_postgres(sql, faults, tokens.DONEINPROC)
+            except Aborted:
+                self._ack_attention()
+                self.acked_ahead += 1
+                await self.out.end_message()
+                return
+            # More follows inside the call: the return status and DONEPROC.
+            self.out.write(tokens.done(last[0] | tokens.DONE_MORE, *last[1:],
+                                       token=tokens.DONEINPROC))
+            status = last[0] & tokens.DONE_ERROR
+        self.out.write(tokens.return_status(0))
+        if handle_out is not None:
+            self.out.write(tokens.return_int(*handle_out))
+        self.out.write(tokens.done(status, token=tokens.DONEPROC))
+        await self.out.end_message()
+
+    def _rpc_statement(self, name: str, params):
+        """(statement to run or None, (ordinal, name, handle) to return or None)."""
+        def values_for(decl, given):
+            names = re.findall(r"@\w+", decl or "")
+            values = {}
+            for i, q in enumerate(given):
+                key = q.name or (names[i] if i < len(names) else "")
+                values[key.lower()] = q.value
+            return values
+
+        def arg(i):
+            if i >= len(params):
+                raise rpc.RpcError(f"{name} is missing parameter {i + 1}")
+            return params[i].value
+
+        if name == "sp_executesql":
+            decl = arg(1) if len(params) > 1 else ""
+            return rpc.substitute(arg(0), values_for(decl, params[2:])), None
+        if name in ("sp_prepare", "sp_prepexec"):
+            handle = len(self.prepared) + 1
+            while handle in self.prepared:
+                handle += 1
+            self.prepared[handle] = (arg(2), arg(1) or "")
+            returned = (0, params[0].name, handle)
+            if name == "sp_prepare":
+                return None, returned
+            return rpc.substitute(arg(2), values_for(arg(1), params[3:])), returned
+        if name == "sp_execute":
+            if arg(0) not in self.prepared:
+                raise rpc.RpcError(f"Could not find prepared statement with handle {arg(0)}.")
+            sql, decl = self.prepared[arg(0)]
+            return rpc.substitute(sql, values_for(decl, params[1:])), None
+        if name == "sp_unprepare":
+            self.prepared.pop(arg(0), None)
+            return None, None
+        raise rpc.RpcError(f"The stand-in runs SQL batches and {', '.join(sorted(rpc.PROCEDURES.values()))} "
+                           f"only; {name} is not supported.")
+
     async def _batch(self, sql: str) -> None:
         log.info("spid %d: batch %r", self.spid, sql if len(sql) < 400 else sql[:400] + "...")
         self.last_error = 0
@@ -353,7 +431,7 @@ class Session:
             pass
         else:
             try:
-                await self._run_on_postgres(sql, faults)
+                self.out.write(tokens.done(*await self._run_on_postgres(sql, faults)))
             except Aborted:
                 # What is buffered ends with a whole token, so the acknowledgement follows it.
                 self._ack_attention()
@@ -421,8 +499,9 @@ class Session:
             cols.append(col)
         return cols
 
-    async def _run_on_postgres(self, sql: str, faults: Faults) -> None:
-        """Runs the batch on PostgreSQL and streams every result as it comes."""
+    async def _run_on_postgres(self, sql: str, faults: Faults, token: int = tokens.DONE):
+        """Runs the batch on PostgreSQL and streams every result as it comes; returns the last
+        statement's DONE (status, count, command) for the caller to send."""
         self._sql = sql
         pgconn = self.pg.pgconn
         pgconn.send_query(sql.encode("utf-8"))
@@ -430,7 +509,7 @@ class Session:
         self.pg_busy = True
         try:
             await self.pg.wait(generators.send(pgconn))
-            await self._stream_results(pgconn, faults)
+            return await self._stream_results(pgconn, faults, token)
         except (Aborted, ConnectionClosed, ConnectionError):
             await self._abandon_pg(pgconn)
             raise
@@ -448,7 +527,9 @@ class Session:
         except psycopg.Error:
             pass
 
-    async def _stream_results(self, pgconn, faults: Faults) -> None:
+    async def _stream_results(self, pgconn, faults: Faults, token: int):
+        """Sends each result as it comes; returns (status, count, command) of the last DONE,
+        which the caller sends, since only it knows what ends the response."""
         out = self.out
         tx = Transformer(self.pg)
         columns = None  # those of the result whose rows are being sent
@@ -459,7 +540,8 @@ class Session:
         def finish_previous():
             nonlocal pending_done
             if pending_done is not None:
-                out.write(tokens.done(pending_done[0] | tokens.DONE_MORE, *pending_done[1:]))
+                out.write(tokens.done(pending_done[0] | tokens.DONE_MORE, *pending_done[1:],
+                                      token=token))
                 pending_done = None
 
         def start_result(res):
@@ -526,7 +608,7 @@ class Session:
                 pending_done = (tokens.DONE_ERROR, 0, 0)
                 columns = None
         self._check_interrupt()
-        out.write(tokens.done(*(pending_done or (0, 0, 0))))
+        return pending_done or (0, 0, 0)
 
     def _check_interrupt(self) -> None:
         if self.closed.is_set():

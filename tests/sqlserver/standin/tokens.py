@@ -10,6 +10,10 @@ LOGINACK = 0xAD
 COLMETADATA = 0x81
 ROW = 0xD1
 DONE = 0xFD
+DONEPROC = 0xFE
+DONEINPROC = 0xFF
+RETURNSTATUS = 0x79
+RETURNVALUE = 0xAC
 
 DONE_FINAL = 0x00
 DONE_MORE = 0x01
@@ -76,8 +80,20 @@ def login_ack() -> bytes:
     return _with_length(LOGINACK, body)
 
 
-def done(status: int = DONE_FINAL, row_count: int = 0, cur_cmd: int = 0) -> bytes:
-    return bytes([DONE]) + struct.pack("<HHQ", status, cur_cmd, row_count)
+def done(status: int = DONE_FINAL, row_count: int = 0, cur_cmd: int = 0, token: int = DONE) -> bytes:
+    """DONE, or DONEINPROC and DONEPROC inside a procedure call, with that token."""
+    return bytes([token]) + struct.pack("<HHQ", status, cur_cmd, row_count)
+
+
+def return_status(value: int = 0) -> bytes:
+    return bytes([RETURNSTATUS]) + struct.pack("<i", value)
+
+
+def return_int(ordinal: int, name: str, value: int) -> bytes:
+    """RETURNVALUE of an int output parameter, such as a prepared statement's handle."""
+    return (bytes([RETURNVALUE]) + struct.pack("<H", ordinal) + b_varchar(name)
+            + bytes([0x01]) + struct.pack("<IH", 0, 0x0001) + bytes([0x26, 4, 4])
+            + struct.pack("<i", value))
 
 
 def col_metadata(columns) -> bytes:
