@@ -153,7 +153,8 @@ def _log_tasks() -> None:
         while coro is not None:  # follow the awaits, which print_stack does not
             frame = getattr(coro, "cr_frame", None) or getattr(coro, "ag_frame", None)
             if frame is not None:
-                frames.append(f"  {frame.f_code.co_filename}:{frame.f_lineno} {frame.f_code.co_name}")
+                code = frame.f_code
+                frames.append(f"  {code.co_filename}:{frame.f_lineno} {code.co_name}")
             coro = getattr(coro, "cr_await", None) or getattr(coro, "ag_await", None)
         log.info("task %s waits in\n%s", task.get_name(), "\n".join(frames))
 

@@ -117,7 +117,8 @@ def create(conn) -> None:
             cur.execute(f"insert into tds_types values ({placeholders})",
                         [c[i] for c in TYPES_ROWS])
         cur.execute("create table tds_long (id integer, v_vmax text, v_nvmax__nvarchar_max text)")
-        cur.execute("insert into tds_long values (1, %s, %s)", (VARCHAR_MAX_TEXT, NVARCHAR_MAX_TEXT))
+        cur.execute("insert into tds_long values (1, %s, %s)",
+                    (VARCHAR_MAX_TEXT, NVARCHAR_MAX_TEXT))
         cur.execute("create table RunSQLPost (Kljuc varchar(20), Poz integer, SQLExp text)")
         cur.executemany("insert into RunSQLPost values (%s, %s, %s)", RUNSQLPOST_ROWS)
 

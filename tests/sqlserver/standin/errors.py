@@ -16,7 +16,8 @@ class ServerError:
 DEFAULT_NUMBER = 50000
 DEFAULT_SEVERITY = 16
 
-_NAME_AT = re.compile(r'(?:\[[^\]]*\]|"[^"]*"|[\w@#$]+)(?:\s*\.\s*(?:\[[^\]]*\]|"[^"]*"|[\w@#$]+))*')
+_PART = r'(?:\[[^\]]*\]|"[^"]*"|[\w@#$]+)'
+_NAME_AT = re.compile(_PART + r"(?:\s*\.\s*" + _PART + ")*")
 _QUOTED = re.compile(r'"([^"]*)"')
 
 

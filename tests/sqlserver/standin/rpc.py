@@ -158,7 +158,9 @@ def literal(value) -> str:
     if isinstance(value, (bytes, bytearray)):
         return f"'\\x{bytes(value).hex()}'::bytea"
     if isinstance(value, (datetime.date, datetime.time)):
-        return f"'{value.isoformat(sep=' ') if isinstance(value, datetime.datetime) else value.isoformat()}'"
+        if isinstance(value, datetime.datetime):
+            return f"'{value.isoformat(sep=' ')}'"
+        return f"'{value.isoformat()}'"
     return "'" + str(value).replace("'", "''") + "'"
 
 
@@ -173,3 +175,45 @@ def substitute(sql: str, values: dict) -> str:
             return literal(values[token.lower()])
         return token
     return _TOKENS.sub(replace, sql)
+
+
+def plan(name: str, params, prepared: dict):
+    """What a call does: (statement to run or None, (ordinal, name, handle) to return or None).
+
+    prepared maps the session's handles to (statement, parameter declaration)."""
+    def values_for(decl, given):
+        names = re.findall(r"@\w+", decl or "")
+        values = {}
+        for i, q in enumerate(given):
+            key = q.name or (names[i] if i < len(names) else "")
+            values[key.lower()] = q.value
+        return values
+
+    def arg(i):
+        if i >= len(params):
+            raise RpcError(f"{name} is missing parameter {i + 1}")
+        return params[i].value
+
+    if name == "sp_executesql":
+        decl = arg(1) if len(params) > 1 else ""
+        return substitute(arg(0), values_for(decl, params[2:])), None
+    if name in ("sp_prepare", "sp_prepexec"):
+        handle = len(prepared) + 1
+        while handle in prepared:
+            handle += 1
+        prepared[handle] = (arg(2), arg(1) or "")
+        returned = (0, params[0].name, handle)
+        if name == "sp_prepare":
+            return None, returned
+        return substitute(arg(2), values_for(arg(1), params[3:])), returned
+    if name == "sp_execute":
+        if arg(0) not in prepared:
+            raise RpcError(f"Could not find prepared statement with handle {arg(0)}.")
+        sql, decl = prepared[arg(0)]
+        return substitute(sql, values_for(decl, params[1:])), None
+    if name == "sp_unprepare":
+        prepared.pop(arg(0), None)
+        return None, None
+    supported = ", ".join(sorted(PROCEDURES.values()))
+    raise RpcError(f"The stand-in runs SQL batches and {supported} only; {name} is not "
+                   "supported.")

@@ -4,23 +4,20 @@ leaves, with ATTENTION honoured at any time."""
 import asyncio
 import hmac
 import logging
-import re
 import struct
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 import psycopg
 from psycopg import generators, pq
 from psycopg.adapt import Transformer
 
 from . import errors, local_batches, mapping, rpc, tokens
+from .faults import Faults
+from .login import parse_login7, prelogin_encryption, prelogin_reply
 from . import packets as p
 from . import wire_types as w
 
 log = logging.getLogger("standin")
-
-FAULT = re.compile(r"/\*\s*standin:([^*]*)\*/", re.IGNORECASE)
-STALL_SECONDS = 30.0
-
 
 @dataclass
 class Config:
@@ -33,102 +30,12 @@ class Config:
     plp_chunk: int = 4000
 
 
-@dataclass
-class Faults:
-    """Fault switches of one batch, from its /* standin: ... */ comments."""
-    close_after_rows: int = None
-    stall_before_row: int = None
-    stall_seconds: float = STALL_SECONDS
-
-    @classmethod
-    def parse(cls, batch: str) -> "Faults":
-        faults = cls()
-        for comment in FAULT.finditer(batch):
-            for key, value in re.findall(r"([\w-]+)\s*=\s*([\d.]+)", comment.group(1)):
-                key = key.lower()
-                if key == "close-after-rows":
-                    faults.close_after_rows = int(value)
-                elif key == "stall-before-row":
-                    faults.stall_before_row = int(value)
-                elif key == "seconds":
-                    faults.stall_seconds = float(value)
-                else:
-                    raise ValueError(f"unknown stand-in switch '{key}'")
-        return faults
-
-    def __bool__(self) -> bool:
-        return self.close_after_rows is not None or self.stall_before_row is not None
-
-
 class ConnectionClosed(Exception):
     """The client left, or a fault switch ended the connection."""
 
 
 class Aborted(Exception):
     """An ATTENTION stopped the batch."""
-
-
-@dataclass
-class _Login:
-    tds_version: int = 0
-    packet_size: int = 4096
-    user: str = ""
-    password: str = ""
-    app: str = ""
-    database: str = ""
-    host: str = ""
-
-
-def _login_string(data: bytes, offset: int, chars: int) -> str:
-    return data[offset:offset + 2 * chars].decode("utf-16-le", errors="replace")
-
-
-def parse_login7(data: bytes) -> _Login:
-    if len(data) < 94:
-        raise p.ProtocolError("LOGIN7 is shorter than its fixed part")
-    login = _Login()
-    login.tds_version, login.packet_size = struct.unpack_from("<II", data, 4)
-
-    def field_at(index):
-        offset, chars = struct.unpack_from("<HH", data, 36 + 4 * index)
-        return offset, chars
-
-    login.host = _login_string(data, *field_at(0))
-    login.user = _login_string(data, *field_at(1))
-    offset, chars = field_at(2)
-    # Each password byte has its nibbles swapped and is XORed with 0xA5.
-    raw = bytes(((b ^ 0xA5) >> 4) | (((b ^ 0xA5) & 0x0F) << 4)
-                for b in data[offset:offset + 2 * chars])
-    login.password = raw.decode("utf-16-le", errors="replace")
-    login.app = _login_string(data, *field_at(3))
-    login.database = _login_string(data, *field_at(8))
-    return login
-
-
-def prelogin_reply() -> bytes:
-    options = [
-        (0x00, bytes([16, 0, 0x03, 0xE8, 0, 0])),  # VERSION 16.0.1000.0
-        (0x01, bytes([0x02])),  # ENCRYPTION: ENCRYPT_NOT_SUP
-        (0x02, bytes([0x00])),  # INSTOPT
-        (0x03, b""),  # THREADID
-        (0x04, bytes([0x00])),  # MARS off
-    ]
-    offset = 5 * len(options) + 1
-    head, body = bytearray(), bytearray()
-    for token, value in options:
-        head += struct.pack(">BHH", token, offset + len(body), len(value))
-        body += value
-    return bytes(head) + b"\xff" + bytes(body)
-
-
-def _prelogin_encryption(data: bytes):
-    pos = 0
-    while pos < len(data) and data[pos] != 0xFF:
-        token, offset, length = struct.unpack_from(">BHH", data, pos)
-        if token == 0x01 and length >= 1:
-            return data[offset]
-        pos += 5
-    return None
 
 
 def _batch_text(payload: bytes) -> str:
@@ -258,7 +165,7 @@ class Session:
         msg = await p.read_message(self.reader)
         if msg and msg[0] == p.PRELOGIN:
             log.info("spid %d: prelogin, client encryption %s", self.spid,
-                     _prelogin_encryption(msg[1]))
+                     prelogin_encryption(msg[1]))
             self.out.write(prelogin_reply())
             await self.out.end_message()
             msg = await p.read_message(self.reader)
@@ -299,7 +206,7 @@ class Session:
         out.packet_size = size
         return True
 
-    async def _refuse(self, login: _Login, messages) -> bool:
+    async def _refuse(self, login, messages) -> bool:
         """Sends the login errors and ends the connection, as the server does."""
         for m in messages:
             log.info("spid %d: login refused: %s", self.spid, m.text)
@@ -350,7 +257,7 @@ class Session:
             log.info("spid %d: rpc %s %r", self.spid, name,
                      [(q.name, q.value if not isinstance(q.value, str) or len(q.value) < 200
                        else q.value[:200] + "...") for q in params])
-            sql, handle_out = self._rpc_statement(name, params)
+            sql, handle_out = rpc.plan(name, params, self.prepared)
             faults = Faults.parse(sql) if sql else Faults()
         except (rpc.RpcError, ValueError) as e:
             log.info("spid %d: rpc refused: %s", self.spid, e)
@@ -376,44 +283,6 @@ class Session:
             self.out.write(tokens.return_int(*handle_out))
         self.out.write(tokens.done(status, token=tokens.DONEPROC))
         await self.out.end_message()
-
-    def _rpc_statement(self, name: str, params):
-        """(statement to run or None, (ordinal, name, handle) to return or None)."""
-        def values_for(decl, given):
-            names = re.findall(r"@\w+", decl or "")
-            values = {}
-            for i, q in enumerate(given):
-                key = q.name or (names[i] if i < len(names) else "")
-                values[key.lower()] = q.value
-            return values
-
-        def arg(i):
-            if i >= len(params):
-                raise rpc.RpcError(f"{name} is missing parameter {i + 1}")
-            return params[i].value
-
-        if name == "sp_executesql":
-            decl = arg(1) if len(params) > 1 else ""
-            return rpc.substitute(arg(0), values_for(decl, params[2:])), None
-        if name in ("sp_prepare", "sp_prepexec"):
-            handle = len(self.prepared) + 1
-            while handle in self.prepared:
-                handle += 1
-            self.prepared[handle] = (arg(2), arg(1) or "")
-            returned = (0, params[0].name, handle)
-            if name == "sp_prepare":
-                return None, returned
-            return rpc.substitute(arg(2), values_for(arg(1), params[3:])), returned
-        if name == "sp_execute":
-            if arg(0) not in self.prepared:
-                raise rpc.RpcError(f"Could not find prepared statement with handle {arg(0)}.")
-            sql, decl = self.prepared[arg(0)]
-            return rpc.substitute(sql, values_for(decl, params[1:])), None
-        if name == "sp_unprepare":
-            self.prepared.pop(arg(0), None)
-            return None, None
-        raise rpc.RpcError(f"The stand-in runs SQL batches and {', '.join(sorted(rpc.PROCEDURES.values()))} "
-                           f"only; {name} is not supported.")
 
     async def _batch(self, sql: str) -> None:
         log.info("spid %d: batch %r", self.spid, sql if len(sql) < 400 else sql[:400] + "...")
@@ -468,7 +337,8 @@ class Session:
         try:
             result = local_batches.select_variables(sql, self)
         except KeyError as e:
-            self._error(errors.ServerError(137, 15, f'Must declare the scalar variable "{e.args[0]}".',
+            self._error(errors.ServerError(137, 15,
+                                           f'Must declare the scalar variable "{e.args[0]}".',
                                            state=2))
             self.out.write(tokens.done(tokens.DONE_ERROR))
             return True
@@ -517,7 +387,8 @@ class Session:
             self.pg_busy = False
 
     async def _abandon_pg(self, pgconn) -> None:
-        """Stops the running query and reads what PostgreSQL still sends, so the next batch can run."""
+        """Stops the running query and reads what PostgreSQL still sends, so that the next
+        batch can run."""
         if pgconn.transaction_status != pq.TransactionStatus.ACTIVE:
             return
         await self._cancel_pg()
@@ -620,7 +491,8 @@ class Session:
         """Sends what is ready and then nothing, until the time is up, an ATTENTION or a close."""
         log.info("spid %d: stalling %.1f s", self.spid, seconds)
         await self.out.flush_partial()
-        waits = [asyncio.create_task(self.attention.wait()), asyncio.create_task(self.closed.wait())]
+        waits = [asyncio.create_task(self.attention.wait()),
+                 asyncio.create_task(self.closed.wait())]
         try:
             await asyncio.wait(waits, timeout=seconds, return_when=asyncio.FIRST_COMPLETED)
         finally:

@@ -80,7 +80,8 @@ def login_ack() -> bytes:
     return _with_length(LOGINACK, body)
 
 
-def done(status: int = DONE_FINAL, row_count: int = 0, cur_cmd: int = 0, token: int = DONE) -> bytes:
+def done(status: int = DONE_FINAL, row_count: int = 0, cur_cmd: int = 0,
+         token: int = DONE) -> bytes:
     """DONE, or DONEINPROC and DONEPROC inside a procedure call, with that token."""
     return bytes([token]) + struct.pack("<HHQ", status, cur_cmd, row_count)
 

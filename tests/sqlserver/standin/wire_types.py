@@ -178,7 +178,10 @@ class VarBinary(WireType):
         return bytes([0xA5]) + struct.pack("<H", 0xFFFF if self.length is MAX else self.length)
 
     def write(self, value, out) -> None:
-        data = None if value is None else bytes(value) if not isinstance(value, str) else value.encode()
+        if value is None:
+            data = None
+        else:
+            data = value.encode() if isinstance(value, str) else bytes(value)
         if self.length is MAX:
             write_plp(data if data is None else self._cut(data), out, self.plp_chunk)
         elif data is None:
@@ -240,7 +243,8 @@ class Float(WireType):
         if value is None:
             out.write(b"\x00")
         else:
-            out.write(bytes([self.size]) + struct.pack("<f" if self.size == 4 else "<d", float(value)))
+            fmt = "<f" if self.size == 4 else "<d"
+            out.write(bytes([self.size]) + struct.pack(fmt, float(value)))
 
 
 class Decimal(WireType):
@@ -260,8 +264,10 @@ class Decimal(WireType):
         if value is None:
             out.write(b"\x00")
             return
-        number = decimal.Decimal(value) if not isinstance(value, float) else decimal.Decimal(repr(value))
-        unscaled = int(number.scaleb(self.scale).quantize(decimal.Decimal(1), decimal.ROUND_HALF_UP))
+        # A float goes through its shortest text, so that 1.1 stays 1.1 and not 1.100000000000000088.
+        number = decimal.Decimal(repr(value) if isinstance(value, float) else value)
+        scaled = number.scaleb(self.scale)
+        unscaled = int(scaled.quantize(decimal.Decimal(1), decimal.ROUND_HALF_UP))
         if abs(unscaled) >= 10 ** self.precision:
             raise WireValueError(8115, "Arithmetic overflow error converting numeric to data type "
                                     "numeric.")
