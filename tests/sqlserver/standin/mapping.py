@@ -39,6 +39,16 @@ def _typmod_numeric(fmod: int):
     return ((fmod - 4) >> 16) & 0xFFFF, (fmod - 4) & 0xFFFF
 
 
+KNOWN = {BOOL, BYTEA, CHAR1, NAME, INT8, INT2, INT4, TEXT, OID, FLOAT4, FLOAT8, BPCHAR, VARCHAR,
+         DATE, TIME, TIMESTAMP, TIMESTAMPTZ, NUMERIC}
+
+
+def load_as(oid: int) -> int:
+    """The type to read a value as: its own when the rule knows it, otherwise text, so that
+    PostgreSQL's text form (not a Python rendering of it) is what goes out."""
+    return oid if oid in KNOWN else TEXT
+
+
 def default_type(oid: int, fmod: int, chunk: int) -> w.WireType:
     """The wire type a PostgreSQL type goes out as when the column name has no suffix."""
     if oid == TEXT:

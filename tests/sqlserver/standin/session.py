@@ -434,6 +434,9 @@ class Session:
                 if first:
                     start_result(res)
                 tx.set_pgresult(res, set_loaders=first)
+                if first:
+                    tx.set_loader_types([mapping.load_as(res.ftype(i)) for i in range(res.nfields)],
+                                        pq.Format.TEXT)
                 if faults.stall_before_row == sent_rows + 1:
                     await self._stall(faults.stall_seconds)
                 try:
