@@ -21,10 +21,9 @@ isci_pg_bin() {
   ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1
 }
 
-# Prints a loopback port that nothing listens on, from FIRST (55432 by default) on.
 isci_free_port() {
-  local first="${1:-55432}" port
-  for port in $(seq "$first" $((first + 100))); do
+  local port
+  for port in $(seq 55432 55532); do
     (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null || { echo "$port"; return 0; }
   done
   return 1

@@ -1,8 +1,12 @@
 #!/usr/bin/python3
 """A test stand-in for SQL Server: speaks TDS 7.4 over TCP and runs every batch on PostgreSQL.
 
-    tds_standin.py --port N --login USER --database msVelmora=isci_test [--database ...]
-                   --pg "host=... port=... user=..." [--plp-chunk BYTES] [--log FILE]
+    tds_standin.py --login USER --database msVelmora=isci_test [--database ...]
+                   --pg "host=... port=... user=..." [--port N] [--port-file FILE]
+                   [--plp-chunk BYTES] [--log FILE]
+
+With --port 0 (the default) the system picks a free loopback port, and --port-file receives
+its number once the stand-in accepts connections.
 
 The login's password comes from the environment variable ISCI_MSSQL_PASSWORD and PostgreSQL's
 from PGPASSWORD, so neither shows in the process list. scripts/lib/sqlserver.sh starts it.
@@ -121,7 +125,8 @@ log = logging.getLogger("standin")
 def parse_args(argv):
     parser = argparse.ArgumentParser(description="TDS 7.4 stand-in for SQL Server on PostgreSQL")
     parser.add_argument("--host", default="127.0.0.1")
-    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--port-file", help="where to write the port once listening")
     parser.add_argument("--login", required=True)
     parser.add_argument("--database", action="append", required=True, metavar="TDS=PG",
                         help="a database name clients use and the PostgreSQL database behind it")
@@ -167,7 +172,12 @@ async def serve(args, config) -> None:
 
     asyncio.get_running_loop().add_signal_handler(signal.SIGUSR1, _log_tasks)
     server = await asyncio.start_server(client, args.host, args.port)
-    log.info("listening on %s:%d", args.host, args.port)
+    port = server.sockets[0].getsockname()[1]
+    log.info("listening on %s:%d", args.host, port)
+    if args.port_file:
+        with open(args.port_file + ".tmp", "w") as f:
+            f.write(f"{port}\n")
+        os.replace(args.port_file + ".tmp", args.port_file)
     async with server:
         await server.serve_forever()
 
