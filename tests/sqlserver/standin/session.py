@@ -72,6 +72,7 @@ class Session:
         self.pending_attentions = 0
         self.acked_ahead = 0
         self.pg_busy = False
+        self.cancel_task = None  # at most one cancel request in flight
         self.transaction = 0
         self.prepared = {}  # handle -> (statement, parameter names)
 
@@ -111,7 +112,7 @@ class Session:
                     self.pending_attentions += 1
                     self.attention.set()
                     if self.pg_busy:
-                        asyncio.create_task(self._cancel_pg())
+                        self._start_cancel()
                 await self.queue.put(msg)
         except p.ProtocolError as e:
             log.warning("spid %d: %s", self.spid, e)
@@ -119,11 +120,22 @@ class Session:
             self.closed.set()
             await self.queue.put(None)
 
+    def _start_cancel(self) -> None:
+        """Asks PostgreSQL to cancel the running query, unless that is already under way."""
+        if self.cancel_task is None:
+            self.cancel_task = asyncio.create_task(self._cancel_pg())
+
     async def _cancel_pg(self) -> None:
         try:
             await asyncio.to_thread(self.pg.cancel)
         except psycopg.Error as e:
             log.warning("spid %d: cancel failed: %s", self.spid, e)
+
+    async def _cancel_done(self) -> None:
+        """Waits for a cancel request sent for this batch, so that it cannot reach the next."""
+        if self.cancel_task is not None:
+            await self.cancel_task
+            self.cancel_task = None
 
     async def _serve(self) -> None:
         while True:
@@ -385,13 +397,15 @@ class Session:
             raise
         finally:
             self.pg_busy = False
+            await self._cancel_done()
 
     async def _abandon_pg(self, pgconn) -> None:
         """Stops the running query and reads what PostgreSQL still sends, so that the next
         batch can run."""
         if pgconn.transaction_status != pq.TransactionStatus.ACTIVE:
             return
-        await self._cancel_pg()
+        self._start_cancel()
+        await self._cancel_done()
         try:
             while await self.pg.wait(generators.fetch(pgconn)) is not None:
                 pass
