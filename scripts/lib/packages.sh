@@ -24,9 +24,10 @@ ISCI_BUILD_PACKAGES=(build-essential cmake pkg-config unixodbc unixodbc-dev qt6-
 # What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
 ISCI_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
-# What the tests need on top: the three real drivers, a PostgreSQL server to start, GoogleTest.
+# What the tests need on top: the three real drivers, a PostgreSQL server to start, GoogleTest,
+# and for the SQL Server stand-in its PostgreSQL client and the two clients that check it.
 ISCI_TEST_PACKAGES=(libgtest-dev libgmock-dev odbc-postgresql tdsodbc postgresql
-  sqlite3 procps)
+  sqlite3 procps python3-psycopg freetds-bin python3-tds)
 
 # What scripts/package needs on top of the build: dpkg-shlibdeps (dpkg-dev) and file for the
 # dependencies cpack works out, and the checkers of the package, its desktop entry and pages.

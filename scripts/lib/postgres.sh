@@ -2,6 +2,21 @@
 # when the calling script exits. Exports ISCI_PG_HOST, ISCI_PG_PORT, ISCI_PG_DATABASE,
 # ISCI_PG_USER, ISCI_PG_PASSWORD for the fixture login, and ISCI_PG_CTL to stop and start it.
 
+# Clean-up to run when the calling script exits, last registered first. One EXIT trap runs
+# them all, so each helper that starts something registers here instead of setting the trap.
+ISCI_EXIT_HANDLERS=()
+isci_on_exit() {
+  ISCI_EXIT_HANDLERS+=("$1")
+  trap isci_run_exit_handlers EXIT
+}
+
+isci_run_exit_handlers() {
+  local i
+  for ((i = ${#ISCI_EXIT_HANDLERS[@]} - 1; i >= 0; i--)); do
+    ${ISCI_EXIT_HANDLERS[i]} || true
+  done
+}
+
 isci_pg_bin() {
   ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1
 }
@@ -28,6 +43,7 @@ isci_start_postgres() {
     chown "$runas" "$ISCI_PG_DIR"
     as=(runuser -u "$runas" --)
   fi
+  ISCI_PG_ADMIN=("${as[@]}" "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$ISCI_PG_DIR" -U postgres)
   export ISCI_PG_HOST=127.0.0.1
   export ISCI_PG_PORT
   ISCI_PG_PORT=$(isci_free_port)
@@ -41,15 +57,20 @@ isci_start_postgres() {
     --auth-local=trust --auth-host=scram-sha-256 >"$ISCI_PG_DIR/initdb.log" 2>&1 ||
     { cat "$ISCI_PG_DIR/initdb.log" >&2; return 1; }
   eval "$ISCI_PG_CTL start" >/dev/null || { cat "$ISCI_PG_DIR/log" >&2; return 1; }
-  trap isci_stop_postgres EXIT
+  isci_on_exit isci_stop_postgres
 
-  local psql=("${as[@]}" "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$ISCI_PG_DIR" -p "$ISCI_PG_PORT" -U postgres)
+  local psql=(isci_pg_admin)
   "${psql[@]}" -d postgres -c "create role $ISCI_PG_USER login password '$ISCI_PG_PASSWORD'" \
     -c "create database $ISCI_PG_DATABASE owner $ISCI_PG_USER encoding 'UTF8'"
   # text + text lets the default key expression, written for SQL Server, run unchanged.
   "${psql[@]}" -d "$ISCI_PG_DATABASE" \
     -c "create operator + (leftarg = text, rightarg = text, function = textcat)"
   echo "PostgreSQL test server on 127.0.0.1:$ISCI_PG_PORT ($ISCI_PG_DIR)"
+}
+
+# Runs psql as the cluster's superuser: isci_pg_admin -d DATABASE -c SQL ...
+isci_pg_admin() {
+  "${ISCI_PG_ADMIN[@]}" -p "$ISCI_PG_PORT" "$@"
 }
 
 isci_stop_postgres() {
