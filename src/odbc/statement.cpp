@@ -178,7 +178,11 @@ void Statement::describe() {
     SQLULEN size = 0;
     check(SQLDescribeCol(h, n, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
           SQL_HANDLE_STMT, h, &connection_);
-    columns_[n - 1].kind = kindOf(type);
+    // A character column of size 0 is one without a limit, varchar(max) as drivers report it
+    // now: its text is long text, kept whole as the long types are.
+    Kind kind = kindOf(type);
+    if (kind == Kind::Char && size == 0) kind = Kind::LongChar;
+    columns_[n - 1].kind = kind;
   }
   described_ = true;
 }

@@ -1,5 +1,7 @@
 #include "odbc/value_text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,15 +25,19 @@ std::string integerText(std::int64_t value) { return std::to_string(value); }
 std::string exponentText(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  // printf rounds to 15 significant digits; only the exponent needs widening to four digits.
+  // to_chars rounds to 15 significant digits with a point whatever the locale (the window's
+  // toolkit sets the operator's, which may write a comma); only the exponent needs widening.
   char mantissa[64];
-  std::snprintf(mantissa, sizeof mantissa, "%.14E", std::fabs(value));
-  char* e = std::strchr(mantissa, 'E');
-  const int exponent = std::atoi(e + 1);
-  *e = '\0';
+  const auto [end, ec] = std::to_chars(mantissa, mantissa + sizeof mantissa, std::fabs(value),
+                                       std::chars_format::scientific, 14);
+  (void)ec;  // 64 characters hold any double in this form
+  const char* e = std::find(mantissa, end, 'e');
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
   char out[96];
-  std::snprintf(out, sizeof out, "%c%.60sE%c%04d", std::signbit(value) && value != 0 ? '-' : ' ',
-                mantissa, exponent < 0 ? '-' : '+', std::abs(exponent));
+  std::snprintf(out, sizeof out, "%c%.*sE%c%04d", std::signbit(value) && value != 0 ? '-' : ' ',
+                static_cast<int>(e - mantissa), mantissa, exponent < 0 ? '-' : '+',
+                std::abs(exponent));
   return out;
 }
 
