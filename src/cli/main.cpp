@@ -1,12 +1,24 @@
 // isci-cli: one search from the command line, with the report on standard output.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/colors.h"
+#include "cli/highlight.h"
+#include "cli/interruptible_database.h"
+#include "cli/line_output.h"
+#include "cli/print_sinks.h"
+#include "cli/signal_watch.h"
+#include "cli/term_warnings.h"
 #include "odbc/connection.h"
 #include "odbc/environment.h"
 #include "odbc/odbc_database.h"
@@ -29,64 +41,110 @@ class ArgumentSource : public isci::RequestSource {
   isci::SearchRequest request_;
 };
 
-// Writes each line to standard output as it comes; a stream has no earlier report to drop.
-class StdoutSink : public isci::ReportSink {
- public:
-  void startReport() override {}
-  void addMarker(std::string_view marker) override { writeLine(marker); }
-  void addFound(const isci::FoundLine& found) override { writeLine(found.report); }
-  void finish() noexcept override { std::fflush(stdout); }
-
- private:
-  static void writeLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-  }
-};
-
 std::string programName(int argc, char** argv) {
   const std::string path = argc > 0 && argv[0][0] ? argv[0] : "isci-cli";
   return path.substr(path.find_last_of('/') + 1);
+}
+
+void sayInterrupted(const std::string& program) {
+  std::fprintf(stderr, "%s: search interrupted\n", program.c_str());
+}
+
+// The sink for the options: the report, or with -l the keys; coloured when asked.
+std::unique_ptr<isci::ReportSink> sinkFor(const isci::CliOptions& options,
+                                          isci::LineOutput& output) {
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  output.chooseBuffering(terminal);
+  const bool color =
+      isci::colorWanted(options.color, terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
+  if (options.keysOnly) return std::make_unique<isci::KeyPrinter>(output, color);
+  std::optional<isci::Highlighter> highlighter;
+  if (color) {
+    isci::SearchRequest lowered = options.request;
+    isci::normaliseTerms(lowered);
+    highlighter.emplace(lowered.condition1, lowered.condition2, lowered.trimLine);
+  }
+  return std::make_unique<isci::ReportPrinter>(output, std::move(highlighter));
+}
+
+// Runs the search and returns the exit status; a write error is left for the caller to report.
+int search(const std::string& program, const isci::CliOptions& options, isci::LineOutput& output) {
+  isci::SearchRequest request = options.request;
+  if (const char* password = std::getenv("ISCI_PASSWORD")) request.password = password;
+  for (const std::string& warning : isci::termWarnings(request))
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), warning.c_str());
+
+  const std::unique_ptr<isci::ReportSink> sink = sinkFor(options, output);
+  ArgumentSource source(request);
+  odbc::Connection database{std::string(isci::kDriverName)};
+  odbc::Statement hstmt(database);
+  odbc::OdbcDatabase odbcDatabase(database, hstmt);
+  // Made before any ODBC call, so that no thread a driver starts can take the signals. When the
+  // search does not end after the cancel (a driver call that cannot be cancelled, such as a
+  // login that waits), the process ends from the watch's thread with what it had printed,
+  // unless the main thread is writing.
+  isci::SignalWatch watch([&hstmt] { hstmt.cancel(); },
+                          [&program](int signal) {
+                            if (ftrylockfile(stdout) == 0) {
+                              std::fflush(stdout);
+                              funlockfile(stdout);
+                            }
+                            sayInterrupted(program);
+                            _exit(128 + signal);
+                          });
+  isci::InterruptibleDatabase interruptible(odbcDatabase, watch);
+  int status = 2;
+  try {
+    isci::ReadAheadDatabase ahead(interruptible);
+    const isci::SearchSummary summary = isci::runSearch(ahead, source, *sink);
+    status = summary.foundLines > 0 ? 0 : 1;
+    watch.stop();
+  } catch (const std::exception& e) {
+    watch.stop();
+    // The driver's words for a cancelled statement, or a write error, are said otherwise.
+    if (watch.signal() == 0 && output.failure() == 0)
+      std::fprintf(stderr, "%s\n", isci::withClosingPeriod(e.what()).c_str());
+    database.discardError(e);
+  }
+  if (watch.signal() != 0) {
+    output.flush();
+    sayInterrupted(program);
+    return 128 + watch.signal();
+  }
+  return status;
 }
 
 int runCli(int argc, char** argv) {
   const std::string program = programName(argc, argv);
   const isci::CliOptions options =
       isci::parseCliOptions(std::vector<std::string>(argv + 1, argv + argc));
-  switch (options.action) {
-    case isci::CliOptions::Action::Help:
-      std::fputs(isci::cliUsage(program).c_str(), stdout);
-      return 0;
-    case isci::CliOptions::Action::Version:
-      std::fputs(isci::cliVersion(program).c_str(), stdout);
-      return 0;
-    case isci::CliOptions::Action::UsageError:
-      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
-                   options.error.c_str(), program.c_str());
-      return 2;
-    case isci::CliOptions::Action::Search:
-      break;
-  }
-  isci::SearchRequest request = options.request;
-  if (const char* password = std::getenv("ISCI_PASSWORD")) request.password = password;
-
-  static char buffer[1 << 16];
-  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  ArgumentSource source(request);
-  StdoutSink sink;
-  odbc::Connection database{std::string(isci::kDriverName)};
-  odbc::Statement hstmt(database);
-  odbc::OdbcDatabase searchDatabase(database, hstmt);
+  isci::LineOutput output(stdout);
+  int status = 0;
   try {
-    isci::ReadAheadDatabase ahead(searchDatabase);
-    const isci::SearchSummary summary = isci::runSearch(ahead, source, sink);
-    return summary.foundLines > 0 ? 0 : 1;
-  } catch (const std::exception& e) {
-    const std::string message = isci::withClosingPeriod(e.what());
-    std::fprintf(stderr, "%s\n", message.c_str());
-    database.discardError(e);
-    return 2;
+    switch (options.action) {
+      case isci::CliOptions::Action::Help:
+        output.write(isci::cliUsage(program));
+        break;
+      case isci::CliOptions::Action::Version:
+        output.write(isci::cliVersion(program));
+        break;
+      case isci::CliOptions::Action::UsageError:
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
+                     options.error.c_str(), program.c_str());
+        return 2;
+      case isci::CliOptions::Action::Search:
+        status = search(program, options, output);
+        break;
+    }
+  } catch (const isci::WriteError&) {
+    // Said below, once what was still buffered has been tried too.
   }
+  output.flush();
+  // An interrupted search has said so and keeps its status whatever the output did.
+  const bool interrupted = status > 128;
+  if (interrupted || output.failure() == 0) return status;
+  std::fprintf(stderr, "%s: write error: %s\n", program.c_str(), std::strerror(output.failure()));
+  return 2;
 }
 
 }  // namespace
@@ -94,5 +152,5 @@ int runCli(int argc, char** argv) {
 int main(int argc, char** argv) {
   const int status = runCli(argc, argv);
   odbc::releaseEnvironment();
-  return std::ferror(stdout) ? 2 : status;
+  return status;
 }

@@ -24,9 +24,9 @@ void appendReportLine(std::string& out, std::string_view key, std::size_t lineNu
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, lineNumber);
   (void)ec;  // 24 digits hold any size_t
   out.append(key);
-  out.append(" ==== Line: ");
+  out.append(kLineNumberSeparator);
   out.append(digits, end);
-  out.append(" ====> ");
+  out.append(kTextSeparator);
   out.append(displayText(line));
 }
 

@@ -9,6 +9,11 @@ namespace isci {
 inline constexpr std::string_view kBeginMarker = "---------------------BEGIN---------------------";
 inline constexpr std::string_view kEndMarker = "----------------------END----------------------";
 
+// The pieces of a report line between the key and the line number, and between the number
+// and the text.
+inline constexpr std::string_view kLineNumberSeparator = " ==== Line: ";
+inline constexpr std::string_view kTextSeparator = " ====> ";
+
 // Returns the line without the bytes 0x00-0x20 at either end; bytes from 0x80 up always stay.
 std::string_view displayText(std::string_view line) noexcept;
 

@@ -103,19 +103,19 @@ TermFinder::TermFinder(std::string term, bool skipBlanks)
               !(skipBlanks_ && term_.find(' ') != std::string::npos);
 }
 
-bool TermFinder::startsAt(const char* p, const char* end) const noexcept {
+const char* TermFinder::endAt(const char* p, const char* end) const noexcept {
   for (std::size_t i = 0; i < term_.size(); ++i, ++p) {
     if (skipBlanks_ && i > 0)
       while (p < end && *p == ' ') ++p;
-    if (p == end || lowerAscii(*p) != term_[i]) return false;
+    if (p == end || lowerAscii(*p) != term_[i]) return nullptr;
   }
-  return true;
+  return p;
 }
 
 // Whole blocks are screened and only the few lanes that pass are checked in full.
 const char* TermFinder::find(const char* from, const char* end) const noexcept {
   if (!findable_) return end;
-  const auto accept = [this, end](const char* at) { return startsAt(at, end); };
+  const auto accept = [this, end](const char* at) { return endAt(at, end) != nullptr; };
   const ByteScreen first(term_[0]);
   const std::size_t size = term_.size();
   if (size == 1) return scan(from, end, OneByte{first}, accept);

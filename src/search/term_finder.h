@@ -16,13 +16,20 @@ class TermFinder {
   // while blanks are skipped) is never found.
   const char* find(const char* from, const char* end) const noexcept;
 
+  // Returns the end of the occurrence that starts at `start` (a position find returned), which
+  // lies past any blanks skipped inside it, or nullptr when the term does not start there.
+  const char* matchEnd(const char* start, const char* end) const noexcept {
+    return findable_ ? endAt(start, end) : nullptr;
+  }
+
   // True when the term occurs in `line`, a text without line breaks.
   bool foundIn(std::string_view line) const noexcept {
     return find(line.data(), line.data() + line.size()) != line.data() + line.size();
   }
 
  private:
-  bool startsAt(const char* p, const char* end) const noexcept;
+  // The end of the term compared from `p` on, or nullptr where it differs.
+  const char* endAt(const char* p, const char* end) const noexcept;
 
   std::string term_;
   bool skipBlanks_;

@@ -1,19 +1,73 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
 
 struct CliResult {
-  int status = -1;
+  int status = -1;  // the exit status, or 128 + the signal that ended the process
   std::string out;
   std::string err;
   long peakMemoryKb = 0;  // the process's largest resident set
 };
 
-// Runs isci-cli with `args`, and with ISCI_PASSWORD set to `password` or removed.
-CliResult runCli(const std::vector<std::string>& args, const std::optional<std::string>& password);
+// How a started isci-cli's environment differs from the test's: "NAME=value" sets a variable,
+// a bare "NAME" removes it.
+using EnvironmentChanges = std::vector<std::string>;
+
+// Runs isci-cli with `args`, with ISCI_PASSWORD set to `password` or removed and with `changes`;
+// its standard output is captured, or goes to the file `stdoutPath` when one is given.
+CliResult runCli(const std::vector<std::string>& args, const std::optional<std::string>& password,
+                 const EnvironmentChanges& changes = {}, const std::string& stdoutPath = "");
+
+// isci-cli started in the background (set up as runCli sets it up), its standard output read as
+// it arrives, through a pipe or a pseudo-terminal, and its standard error kept for the end.
+class CliProcess {
+ public:
+  enum class Output { Pipe, Terminal };
+
+  CliProcess(const std::vector<std::string>& args, const std::optional<std::string>& password,
+             Output output, const EnvironmentChanges& changes = {});
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+  // Kills a process that is still running.
+  ~CliProcess();
+
+  // Reads standard output until it holds `text`; false when `limit` passed or the output ended
+  // first.
+  bool readUntil(std::string_view text, std::chrono::milliseconds limit);
+
+  // What standard output has brought so far.
+  const std::string& out() const noexcept { return out_; }
+
+  // True while the process has not ended.
+  bool running();
+
+  // Sends `signal` to the process.
+  void signal(int signal);
+
+  // Stops reading standard output, as a reader that goes away does.
+  void closeOutput();
+
+  // Reads the rest of standard output and waits for the end; a process still running after
+  // `limit` is killed.
+  CliResult finish(std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+ private:
+  void readFor(std::chrono::milliseconds limit, std::string_view until);
+
+  pid_t pid_ = -1;
+  std::optional<int> waitStatus_;
+  int outFd_ = -1;
+  bool outEnded_ = false;
+  std::string out_;
+  std::string dir_;
+};
 
 }  // namespace testsupport

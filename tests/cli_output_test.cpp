@@ -1,0 +1,176 @@
+// The command line's output pieces: highlighted places, coloured lines, the colour choice, the
+// key printer and write errors.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/colors.h"
+#include "cli/highlight.h"
+#include "cli/line_output.h"
+#include "cli/print_sinks.h"
+#include "search/report_line.h"
+
+namespace {
+
+using Spans = std::vector<isci::Span>;
+
+// `text` without its SGR sequences ("\33[...m" and "\33[K").
+std::string withoutColor(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\33') {
+      out += text[i];
+      continue;
+    }
+    while (i < text.size() && text[i] != 'm' && text[i] != 'K') ++i;
+  }
+  return out;
+}
+
+TEST(Highlighter, MarksEveryPlaceWhereATermIsFoundAsTheMatcherFindsIt) {
+  const struct {
+    const char* name;
+    const char* line;
+    const char* condition1;  // lower-cased, as the search hands them over
+    const char* condition2;
+    bool trim;
+    Spans spans;  // counted from the display text's start
+  } cases[] = {
+      {"plain", "select a from t", "from", "", false, {{9, 13}}},
+      {"every place, any case", "From x FROM", "from", "", false, {{0, 4}, {7, 11}}},
+      {"across blanks while trimmed", "f r  om x", "from", "", true, {{0, 7}}},
+      {"not across blanks untrimmed", "f r  om from", "from", "", false, {{8, 12}}},
+      {"overlapping places joined", "aaaa", "aa", "", false, {{0, 4}}},
+      {"two terms, touching places joined", "statuses", "stat", "us", false, {{0, 6}}},
+      {"two terms apart", "a from b WHERE", "where", "from", false, {{2, 6}, {9, 14}}},
+      {"counted from the display text", "   x from\t", "from", "", false, {{2, 6}}},
+      {"cut to the display text", "\tfrom\t", "\tfrom", "", true, {{0, 4}}},
+      {"trimmed blanks at the ends", "  a  b  ", "ab", "", true, {{0, 4}}},
+      {"a term with a blank while trimmed", "from t", "from t", "", true, {}},
+      {"a term with a blank untrimmed", "from t", "from t", "", false, {{0, 6}}},
+      {"accented capitals keep their case",
+       "\xC5\xA0OLA \xC5\xA1ola",
+       "\xC5\xA1ola",
+       "",
+       false,
+       {{6, 11}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const isci::Highlighter highlighter(c.condition1, c.condition2, c.trim);
+    EXPECT_EQ(highlighter.foundSpans(c.line), c.spans);
+    // Colour adds escapes and nothing else.
+    std::string colored;
+    highlighter.appendReportLine(colored, "K", 3, c.line);
+    EXPECT_EQ(withoutColor(colored), isci::reportLine("K", 3, c.line));
+  }
+}
+
+TEST(Highlighter, ColoursKeyNumberSeparatorsAndPlacesAsGrepDoes) {
+  const isci::Highlighter highlighter("from", "", true);
+  std::string line;
+  highlighter.appendReportLine(line, "Q-1", 12, "  select FROM t ");
+  EXPECT_EQ(line,
+            "\33[35m\33[KQ-1\33[m\33[K"
+            "\33[36m\33[K ==== Line: \33[m\33[K"
+            "\33[32m\33[K12\33[m\33[K"
+            "\33[36m\33[K ====> \33[m\33[K"
+            "select \33[01;31m\33[KFROM\33[m\33[K t");
+  line.clear();
+  highlighter.appendReportLine(line, "", 1, "from");
+  EXPECT_EQ(line.rfind("\33[36m\33[K ==== Line: ", 0), 0u) << "an empty key gets no colour";
+}
+
+TEST(ColorChoice, FollowsGrepAndNoColor) {
+  using isci::ColorWhen;
+  const struct {
+    ColorWhen when;
+    bool terminal;
+    const char* term;
+    const char* noColor;
+    bool wanted;
+  } cases[] = {
+      {ColorWhen::Never, true, "xterm", nullptr, false},
+      {ColorWhen::Always, false, nullptr, "1", true},
+      {ColorWhen::Auto, true, "xterm", nullptr, true},
+      {ColorWhen::Auto, false, "xterm", nullptr, false},
+      {ColorWhen::Auto, true, "dumb", nullptr, false},
+      {ColorWhen::Auto, true, nullptr, nullptr, false},
+      {ColorWhen::Auto, true, "xterm", "1", false},
+      {ColorWhen::Auto, true, "xterm", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.when) << " terminal " << c.terminal
+                                    << " TERM " << (c.term ? c.term : "(unset)") << " NO_COLOR "
+                                    << (c.noColor ? c.noColor : "(unset)"));
+    EXPECT_EQ(isci::colorWanted(c.when, c.terminal, c.term, c.noColor), c.wanted);
+  }
+}
+
+// What a sink printed, through a stream held in memory.
+struct PrintedText {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  isci::LineOutput output{stream};
+
+  ~PrintedText() {
+    std::fclose(stream);
+    std::free(buffer);
+  }
+  std::string text() {
+    std::fflush(stream);
+    return std::string(buffer, size);
+  }
+};
+
+TEST(KeyPrinter, PrintsEachRowsKeyOnceInReportOrderWithoutMarkers) {
+  for (const bool color : {false, true}) {
+    SCOPED_TRACE(color);
+    PrintedText printed;
+    isci::KeyPrinter keys(printed.output, color);
+    keys.startReport();
+    keys.addMarker(isci::kBeginMarker);
+    // Row 2 shares row 1's key and is a row of its own; row 3 has two found lines.
+    const isci::FoundLine found[] = {{1, "Q", 1, "a", "Q ==== Line: 1 ====> a"},
+                                     {2, "Q", 4, "a", "Q ==== Line: 4 ====> a"},
+                                     {3, "R-1", 1, "a", "R-1 ==== Line: 1 ====> a"},
+                                     {3, "R-1", 2, "a", "R-1 ==== Line: 2 ====> a"}};
+    for (const isci::FoundLine& line : found) keys.addFound(line);
+    keys.addMarker(isci::kEndMarker);
+    keys.finish();
+    EXPECT_EQ(printed.text(), color ? "\33[35m\33[KQ\33[m\33[K\n\33[35m\33[KQ\33[m\33[K\n"
+                                      "\33[35m\33[KR-1\33[m\33[K\n"
+                                    : "Q\nQ\nR-1\n");
+  }
+}
+
+TEST(LineOutput, AFullDeviceIsAWriteErrorWithTheSystemsReason) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  isci::LineOutput buffered(full);
+  buffered.writeLine("fits in the buffer");
+  EXPECT_EQ(buffered.failure(), 0);
+  buffered.flush();
+  EXPECT_EQ(buffered.failure(), ENOSPC);
+
+  isci::LineOutput unbuffered(full);
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  try {
+    unbuffered.writeLine("x");
+    ADD_FAILURE() << "nothing was thrown";
+  } catch (const isci::WriteError& e) {
+    EXPECT_EQ(e.errorNumber(), ENOSPC);
+    EXPECT_STREQ(e.what(), std::strerror(ENOSPC));
+  }
+  EXPECT_EQ(unbuffered.failure(), ENOSPC);
+  std::fclose(full);
+}
+
+}  // namespace
