@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -16,6 +17,23 @@ using testsupport::backend;
 
 const std::string kBegin = "---------------------BEGIN---------------------\n";
 const std::string kEnd = "----------------------END----------------------\n";
+
+// A report line as --color shows it, with grep's colours; the places in `text` that a term was
+// found in are written in brackets.
+std::string coloredLine(const std::string& key, int number, const std::string& text) {
+  std::string colored = "\33[35m\33[K" + key + "\33[m\33[K\33[36m\33[K ==== Line: \33[m\33[K" +
+                        "\33[32m\33[K" + std::to_string(number) +
+                        "\33[m\33[K\33[36m\33[K ====> \33[m\33[K";
+  for (char c : text) {
+    if (c == '[')
+      colored += "\33[01;31m\33[K";
+    else if (c == ']')
+      colored += "\33[m\33[K";
+    else
+      colored += c;
+  }
+  return colored + "\n";
+}
 
 class CliTest : public testing::Test {
  protected:
@@ -112,6 +130,119 @@ TEST_F(CliTest, UsageErrorsSayWhatWasWrongInOneLineAndExitTwo) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("isci-cli ", 0), 0u);
   EXPECT_EQ(version.err, "");
+}
+
+TEST_F(CliTest, WriteErrorsAreNamedAndAClosedPipeEndsTheProgramQuietly) {
+  for (const std::vector<std::string>& options : {args({"from"}), {std::string("--version")}}) {
+    SCOPED_TRACE(options.back());
+    const testsupport::CliResult full = testsupport::runCli(options, password(), {}, "/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "isci-cli: write error: No space left on device\n");
+  }
+
+  testsupport::CliProcess closed(args({"from"}), password(), testsupport::CliProcess::Output::Pipe);
+  closed.closeOutput();
+  const testsupport::CliResult result = closed.finish();
+  EXPECT_EQ(result.status, 128 + SIGPIPE);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(CliTest, WarnsOfATermWithABlankWhileBlanksAreTrimmedAndSearchesAsBefore) {
+  const std::string warning =
+      " holds a blank, which never matches while blanks are trimmed; use --no-trim\n";
+  const struct {
+    std::vector<std::string> options;
+    std::string err;
+    int status;
+    std::string report;
+  } cases[] = {
+      {{"from t"}, "isci-cli: warning: TERM1 \"from t\"" + warning, 1, ""},
+      {{"from", "t 2"}, "isci-cli: warning: TERM2 \"t 2\"" + warning, 1, ""},
+      {{"a b", " "},
+       "isci-cli: warning: TERM1 \"a b\"" + warning + "isci-cli: warning: TERM2 \" \"" + warning,
+       1,
+       ""},
+      {{"--no-trim", "from t"}, "", 0, "Q-2 ==== Line: 1 ====> Select b from T2\n"},
+      {{"from\tt"}, "", 1, ""},  // a tab is no blank: lines keep their tabs
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.back());
+    const testsupport::CliResult result = testsupport::runCli(args(c.options), password());
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, kBegin + c.report + kEnd);
+  }
+}
+
+TEST_F(CliTest, ColorHighlightsWhatTheMatchFoundWhereAsked) {
+  using Output = testsupport::CliProcess::Output;
+  const std::string plain =
+      kBegin + "Q-1 ==== Line: 2 ====> FROM  Tab\nQ-2 ==== Line: 1 ====> Select b from T2\n" + kEnd;
+  const std::string colored = kBegin + coloredLine("Q-1", 2, "[FROM]  Tab") +
+                              coloredLine("Q-2", 1, "Select b [from] T2") + kEnd;
+  // A terminal that honours colour, unless a case says otherwise.
+  const testsupport::EnvironmentChanges terminal{"TERM=xterm", "NO_COLOR"};
+  const struct {
+    std::vector<std::string> options;
+    Output output;
+    testsupport::EnvironmentChanges environment;
+    std::string out;
+  } cases[] = {
+      {{"--color=always", "from"}, Output::Pipe, {}, colored},
+      {{"--colour=always", "from"}, Output::Pipe, {"NO_COLOR=1"}, colored},
+      {{"--color", "from"}, Output::Pipe, terminal, plain},
+      {{"--color", "from"}, Output::Terminal, terminal, colored},
+      {{"--color=auto", "from"}, Output::Terminal, {"TERM=xterm", "NO_COLOR=1"}, plain},
+      {{"--color", "from"}, Output::Terminal, {"TERM=dumb", "NO_COLOR"}, plain},
+      {{"--color=never", "from"}, Output::Terminal, terminal, plain},
+      {{"from"}, Output::Terminal, terminal, plain},
+      // Trimmed, a term is found across blanks, and the blanks are highlighted with it.
+      {{"--color=always", "FROMT"},
+       Output::Pipe,
+       {},
+       kBegin + coloredLine("Q-1", 2, "[FROM  T]ab") + coloredLine("Q-2", 1, "Select b [from T]2") +
+           kEnd},
+      {{"--color=always", "from", "b"},
+       Output::Pipe,
+       {},
+       kBegin + coloredLine("Q-1", 2, "[FROM]  Ta[b]") +
+           coloredLine("Q-2", 1, "Select [b] [from] T2") + kEnd},
+      {{"--color=always", "-l", "from"},
+       Output::Pipe,
+       {},
+       "\33[35m\33[KQ-1\33[m\33[K\n\33[35m\33[KQ-2\33[m\33[K\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options) +
+                 (c.output == Output::Terminal ? " terminal" : "") + " " +
+                 testing::PrintToString(c.environment));
+    testsupport::CliProcess process(args(c.options), password(), c.output, c.environment);
+    const testsupport::CliResult result = process.finish();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(CliTest, KeysPrintEachMatchingRowOnceWithoutMarkers) {
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"-l", "from"}, 0, "Q-1\nQ-2\n"},
+      {{"--keys", "e"}, 0, "Q-1\nQ-2\n"},         // two found lines in Q-2, one key
+      {{"-l", "-r", "Kljuc", "e"}, 0, "Q\nQ\n"},  // rows apart, though their keys are the same
+      {{"-l", "-o", "Poz desc", "select"}, 0, "Q-2\nQ-1\n"},
+      {{"-l", "nowhere"}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    const testsupport::CliResult result = testsupport::runCli(args(c.options), password());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 TEST_F(CliTest, PasswordComesFromTheEnvironmentAndIsNeverPrinted) {

@@ -21,6 +21,13 @@ void pgCtl(const std::string& arguments) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: pg_ctl " + arguments);
 }
 
+// `column`, read after a sleep of `seconds` on the rows where `condition` holds.
+std::string sleepingWhere(const std::string& column, const std::string& condition,
+                          const std::string& seconds) {
+  return column + " || case when " + condition + " then cast(pg_sleep(" + seconds +
+         ") as text) else '' end";
+}
+
 }  // namespace
 
 ServerOutage::ServerOutage() {
@@ -90,8 +97,12 @@ void waitForServer() {
 
 std::string sleepingMemoField(const std::string& column, const std::string& key, int row,
                               int seconds) {
-  return column + " || case when " + key + " = " + std::to_string(row) + " then cast(pg_sleep(" +
-         std::to_string(seconds) + ") as text) else '' end";
+  return sleepingWhere(column, key + " = " + std::to_string(row), std::to_string(seconds));
+}
+
+std::string slowMemoField(const std::string& column, const std::string& key, int row,
+                          double seconds) {
+  return sleepingWhere(column, key + " > " + std::to_string(row), std::to_string(seconds));
 }
 
 int sleepingSessions() {

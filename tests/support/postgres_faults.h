@@ -59,4 +59,9 @@ std::string sleepingMemoField(const std::string& column, const std::string& key,
 // The number of other sessions in the fixture database that sit in pg_sleep at the moment.
 int sleepingSessions();
 
+// A memo field expression that reads `column` and sleeps `seconds` on every row whose `key` is
+// above `row`, so that from there on the rows come slowly.
+std::string slowMemoField(const std::string& column, const std::string& key, int row,
+                          double seconds);
+
 }  // namespace testsupport

@@ -1,0 +1,169 @@
+// isci-cli while the PostgreSQL server holds a search up: the signals that stop it, and the
+// lines that reach a terminal before it ends.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "search/report_line.h"
+#include "support/backend.h"
+#include "support/backend_gate.h"
+#include "support/postgres_faults.h"
+#include "support/raw_odbc.h"
+#include "support/run_cli.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::backend;
+using testsupport::CliProcess;
+
+const std::string kBegin = std::string(isci::kBeginMarker) + "\n";
+const std::string kInterrupted = "isci-cli: search interrupted\n";
+constexpr int kRows = 100;
+
+// Row n's report line.
+std::string reportOf(int n) {
+  return "S-" + std::to_string(n) +
+         " ==== Line: 1 ====> from Slow where Poz = " + std::to_string(n) + "\n";
+}
+
+// True once `condition` holds, tried every 20 ms for at most `limit`.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+class CliSignalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_BACKEND();
+    testsupport::createStoredTexts({}, "Slow");
+    backend().exec(
+        {"insert into Slow select 'S', g, 'from Slow where Poz = ' || g "
+         "from generate_series(1, " +
+         std::to_string(kRows) + ") g"});
+  }
+
+  // Sessions left asleep by a failed test would hold up the next test's search.
+  void TearDown() override {
+    if (testing::Test::IsSkipped()) return;
+    sessions("pg_terminate_backend(pid)", "");
+  }
+
+  // Runs `select <what> from` the other sessions in the fixture database that meet `where`.
+  std::optional<std::string> sessions(const std::string& what, const std::string& where) const {
+    return testsupport::rawScalar(
+        testsupport::connectionStringFor(backend().request()),
+        "select " + what + " from pg_stat_activity where datname = current_database() and " +
+            "pid <> pg_backend_pid()" + where);
+  }
+
+  // The number of other sessions that run a statement now.
+  std::string running() const { return sessions("count(*)", " and state = 'active'").value(); }
+
+  // isci-cli's arguments for a search of the fixture with `memoField`; `server` goes after the
+  // server's own value.
+  std::vector<std::string> args(const std::string& memoField, const std::string& server = "") {
+    const isci::SearchRequest r = backend().request();
+    return {"-S", r.server + server, "-d",  r.database, "-U", r.user, "-t", "Slow", "-o", "Poz",
+            "-m", memoField,         "from"};
+  }
+};
+
+TEST_F(CliSignalTest, EachSignalCancelsTheQueryTheServerIsRunningAndEndsWithItsStatus) {
+  const struct {
+    int signal;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    // The driver reads the whole result while the statement runs, so the server holds the search
+    // in SQLExecDirect, asleep on the first row, after BEGIN has been written to the buffer.
+    CliProcess cli(args(testsupport::sleepingMemoField("SQLExp", "Poz", 1)),
+                   backend().request().password, CliProcess::Output::Pipe);
+    ASSERT_TRUE(eventually([] { return testsupport::sleepingSessions() > 0; }, 30s))
+        << "the query never started";
+    cli.signal(c.signal);
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_TRUE(eventually([this] { return running() == "0"; }, 2s))
+        << "the server still runs the query";
+    const testsupport::CliResult result = cli.finish();
+    std::printf(
+        "signal %d: the query stopped and isci-cli ended within %.0f ms\n", c.signal,
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - signalled)
+            .count());
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, kBegin);
+    EXPECT_EQ(result.err, kInterrupted) << "the driver's message for the cancel is not shown";
+  }
+}
+
+TEST_F(CliSignalTest, OnATerminalLinesArriveAsFoundAndAnInterruptKeepsThem) {
+  // Rows come in blocks of ten through a cursor, each row after the tenth a twentieth of a
+  // second late, so the search takes about five seconds.
+  CliProcess cli(
+      args(testsupport::slowMemoField("SQLExp", "Poz", 10, 0.05), ";UseDeclareFetch=1;Fetch=10"),
+      backend().request().password, CliProcess::Output::Terminal);
+  // Block-buffered, the report (5 KB) would only arrive at the end.
+  ASSERT_TRUE(cli.readUntil(reportOf(12), 30s)) << cli.out();
+  EXPECT_TRUE(cli.running());
+  cli.signal(SIGINT);
+  EXPECT_TRUE(eventually([this] { return running() == "0"; }, 2s))
+      << "the server still runs the query";
+  const testsupport::CliResult result = cli.finish();
+  EXPECT_EQ(result.status, 130);
+  EXPECT_EQ(result.err, kInterrupted);
+  // Every line up to where it stopped, whole; the rest of the report never came.
+  std::string soFar = kBegin;
+  int n = 1;
+  while (result.out.size() > soFar.size()) soFar += reportOf(n++);
+  EXPECT_EQ(result.out, soFar);
+  EXPECT_GT(n, 12);
+  EXPECT_LT(n, kRows);
+}
+
+// The driver waits for the server's answer to its login, which no cancel can stop; the program
+// ends by itself once the cancel has had its chance, with what it had printed.
+TEST_F(CliSignalTest, ASignalWhileTheLoginWaitsEndsTheProgramAnyway) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+  const isci::SearchRequest r = backend().request();
+  CliProcess cli({"-S", "127.0.0.1;Port=" + std::to_string(ntohs(address.sin_port)), "-d",
+                  r.database, "-U", r.user, "from"},
+                 r.password, CliProcess::Output::Pipe);
+  // A connection waits in the backlog, never accepted: the driver is in its login.
+  pollfd incoming{listener, POLLIN, 0};
+  ASSERT_EQ(poll(&incoming, 1, 30000), 1) << "isci-cli never connected";
+  cli.signal(SIGINT);
+  const testsupport::CliResult result = cli.finish(30s);
+  close(listener);
+  EXPECT_EQ(result.status, 130);
+  EXPECT_EQ(result.out, kBegin);
+  EXPECT_EQ(result.err, kInterrupted);
+}
+
+}  // namespace
