@@ -185,7 +185,8 @@ std::string cliUsage(std::string_view program) {
        "a term holding a blank never matches"},
       {"    --color[=WHEN]",
        "highlight the found terms, keys and line numbers;\n"
-       "WHEN is never (default), always or auto"},
+       "WHEN is always, never or auto (the default: only on\n"
+       "a terminal, and not with NO_COLOR set)"},
       {"-l, --keys", "print each matching row's key once, without markers"},
       {"-h, --help", "show this text"},
       {"    --version", "show the version"},
@@ -205,7 +206,8 @@ std::string cliUsage(std::string_view program) {
   }
   usage +=
       "\nThe password is taken from the environment variable ISCI_PASSWORD.\n"
-      "Exit status: 0 when a line was reported, 1 when none was, 2 on error.\n";
+      "Exit status: 0 when a line was reported, 1 when none was, 2 on error; 130, 143 or 129\n"
+      "when SIGINT, SIGTERM or SIGHUP interrupted the search.\n";
   return usage;
 }
 
