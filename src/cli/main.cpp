@@ -14,7 +14,6 @@
 #include "cli/cli_options.h"
 #include "cli/colors.h"
 #include "cli/highlight.h"
-#include "cli/interruptible_database.h"
 #include "cli/line_output.h"
 #include "cli/print_sinks.h"
 #include "cli/signal_watch.h"
@@ -79,11 +78,12 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   odbc::Connection database{std::string(isci::kDriverName)};
   odbc::Statement hstmt(database);
   odbc::OdbcDatabase odbcDatabase(database, hstmt);
-  // Made before any ODBC call, so that no thread a driver starts can take the signals. When the
-  // search does not end after the cancel (a driver call that cannot be cancelled, such as a
-  // login that waits), the process ends from the watch's thread with what it had printed,
-  // unless the main thread is writing.
-  isci::SignalWatch watch([&hstmt] { hstmt.cancel(); },
+  // Made before any ODBC call, so that no thread a driver starts can take the signals. Stopping
+  // the database cancels the running statement and ends the search at its next step; when the
+  // search still does not end (a driver call that no cancel reaches, such as a login waiting
+  // for its answer), the process ends from the watch's thread with what it had printed, unless
+  // the main thread is writing.
+  isci::SignalWatch watch([&odbcDatabase] { odbcDatabase.stop(); },
                           [&program](int signal) {
                             if (ftrylockfile(stdout) == 0) {
                               std::fflush(stdout);
@@ -92,16 +92,15 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
                             sayInterrupted(program);
                             _exit(128 + signal);
                           });
-  isci::InterruptibleDatabase interruptible(odbcDatabase, watch);
   int status = 2;
   try {
-    isci::ReadAheadDatabase ahead(interruptible);
+    isci::ReadAheadDatabase ahead(odbcDatabase);
     const isci::SearchSummary summary = isci::runSearch(ahead, source, *sink);
     status = summary.foundLines > 0 ? 0 : 1;
     watch.stop();
   } catch (const std::exception& e) {
     watch.stop();
-    // The driver's words for a cancelled statement, or a write error, are said otherwise.
+    // A stopped search, whether the driver's words or ours, and a write error are said below.
     if (watch.signal() == 0 && output.failure() == 0)
       std::fprintf(stderr, "%s\n", isci::withClosingPeriod(e.what()).c_str());
     database.discardError(e);
