@@ -60,10 +60,13 @@ class CliSignalTest : public testing::Test {
          std::to_string(kRows) + ") g"});
   }
 
-  // Sessions left asleep by a failed test would hold up the next test's search.
+  // A failed test may leave a session asleep, which would hold up the next test's search.
   void TearDown() override {
-    if (testing::Test::IsSkipped()) return;
-    sessions("pg_terminate_backend(pid)", "");
+    if (!HasFailure()) return;
+    try {
+      sessions("pg_terminate_backend(pid)", " and wait_event = 'PgSleep'");
+    } catch (const std::exception&) {  // no server: nothing is asleep
+    }
   }
 
   // Runs `select <what> from` the other sessions in the fixture database that meet `where`.
