@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <ctime>
+#include <utility>
 
 namespace isci {
 
