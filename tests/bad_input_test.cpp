@@ -38,58 +38,53 @@ void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
 
 // The same message from every backend: the tool's own, or any message at all ("").
 std::map<std::string, std::string> everywhere(const std::string& message) {
-  return {{"sqlite", message}, {"postgres", message}};
+  return {{"sqlite", message}, {"postgres", message}, {"sqlserver", message}};
 }
 
+// clang-format off
 const BadInput kCases[] = {
-    {"wrong server",
-     [](isci::SearchRequest& r) { r.server = "127.0.0.1;Port=9"; },
-     true,
-     {{"postgres", "refused"}}},
-    {"wrong login",
-     [](isci::SearchRequest& r) { r.user = "no_such_login"; },
-     true,
-     {{"postgres", "password authentication failed for user \"no_such_login\""}}},
-    {"wrong password",
-     [](isci::SearchRequest& r) { r.password = "not-the-password"; },
-     true,
-     {{"postgres", "password authentication failed for user"}}},
-    {"wrong database",
-     [](isci::SearchRequest& r) { r.database = "no_such_database"; },
-     true,
-     {{"postgres", "database \"no_such_database\" does not exist"}}},
-    {"wrong table",
-     [](isci::SearchRequest& r) { r.table = "NoSuchTable"; },
-     false,
+    {"wrong server", [](isci::SearchRequest& r) { r.server = "127.0.0.1;Port=9"; }, true,
+     {{"postgres", "refused"},
+      {"sqlserver", "Unable to connect"}}},
+    {"wrong login", [](isci::SearchRequest& r) { r.user = "no_such_login"; }, true,
+     {{"postgres", "password authentication failed for user \"no_such_login\""},
+      {"sqlserver", "Login failed for user 'no_such_login'."}}},
+    {"wrong password", [](isci::SearchRequest& r) { r.password = "not-the-password"; }, true,
+     {{"postgres", "password authentication failed for user"},
+      {"sqlserver", "Login failed for user"}}},
+    {"wrong database", [](isci::SearchRequest& r) { r.database = "no_such_database"; }, true,
+     {{"postgres", "database \"no_such_database\" does not exist"},
+      {"sqlserver", "Login failed for user"}}},
+    {"wrong table", [](isci::SearchRequest& r) { r.table = "NoSuchTable"; }, false,
      {{"sqlite", "no such table: NoSuchTable"},
-      {"postgres", "relation \"nosuchtable\" does not exist"}}},
-    {"wrong column",
-     [](isci::SearchRequest& r) { r.memoField = "NoSuchColumn"; },
-     false,
+      {"postgres", "relation \"nosuchtable\" does not exist"},
+      {"sqlserver", "Invalid object name 'NoSuchTable'."}}},
+    {"wrong column", [](isci::SearchRequest& r) { r.memoField = "NoSuchColumn"; }, false,
      {{"sqlite", "no such column: NoSuchColumn"},
-      {"postgres", "column \"nosuchcolumn\" does not exist"}}},
-    {"empty table",
-     [](isci::SearchRequest& r) { r.table = ""; },
-     false,
+      {"postgres", "column \"nosuchcolumn\" does not exist"},
+      {"sqlserver", "Invalid column name"}}},
+    {"empty table", [](isci::SearchRequest& r) { r.table = ""; }, false,
      {{"sqlite", "near \"order\": syntax error"},
-      {"postgres", "syntax error at or near \"order\""}}},
-    {"empty memo field",
-     [](isci::SearchRequest& r) { r.memoField = ""; },
-     false,
-     {{"sqlite", "near \"from\": syntax error"}, {"postgres", "syntax error at or near \"from\""}}},
-    {"empty return field",
-     [](isci::SearchRequest& r) { r.returnField = ""; },
-     false,
-     {{"sqlite", "near \",\": syntax error"}, {"postgres", "syntax error at or near \",\""}}},
-    {"blanks-only order by",
-     [](isci::SearchRequest& r) { r.orderBy = "   "; },
-     false,
-     {{"sqlite", "incomplete input"}, {"postgres", "syntax error at end of input"}}},
+      {"postgres", "syntax error at or near \"order\""},
+      {"sqlserver", "Incorrect syntax near 'order'."}}},
+    {"empty memo field", [](isci::SearchRequest& r) { r.memoField = ""; }, false,
+     {{"sqlite", "near \"from\": syntax error"},
+      {"postgres", "syntax error at or near \"from\""},
+      {"sqlserver", "Incorrect syntax near 'from'."}}},
+    {"empty return field", [](isci::SearchRequest& r) { r.returnField = ""; }, false,
+     {{"sqlite", "near \",\": syntax error"},
+      {"postgres", "syntax error at or near \",\""},
+      {"sqlserver", "Incorrect syntax near ','."}}},
+    {"blanks-only order by", [](isci::SearchRequest& r) { r.orderBy = "   "; }, false,
+     {{"sqlite", "incomplete input"},
+      {"postgres", "syntax error at end of input"},
+      {"sqlserver", "Incorrect syntax"}}},
     {"colon and a name", [](isci::SearchRequest& r) { r.returnField = "Kljuc, :Poz"; }, false,
      everywhere("")},
     {"colon and a blank", [](isci::SearchRequest& r) { r.returnField = ": Poz"; }, false,
      everywhere(odbc::kInvalidParameterToken)},
 };
+// clang-format on
 
 // The cases this backend can meet.
 std::vector<BadInput> casesHere() {
@@ -150,11 +145,18 @@ TEST_P(BadInputTest, IsReportedWithThePaneAndTheTermsAsTheSearchLeftThem) {
   session.search(next, pane);
   EXPECT_EQ(pane.lines.size(), 3u);
 
-  // The command line says the same, with the error display's period rule.
+  // The command line says the same first, with the error display's period rule, and then what
+  // the driver's further records add: the SQL Server driver's refused login names the database
+  // it could not open only there.
   const testsupport::CliResult cli = testsupport::runCli(cliArgs(r), r.password);
   EXPECT_EQ(cli.status, 2);
   EXPECT_EQ(cli.out, kBegin + "\n");
-  EXPECT_EQ(cli.err, isci::withClosingPeriod(message) + "\n");
+  const std::string first = isci::withClosingPeriod(message) + "\n";
+  EXPECT_EQ(cli.err.substr(0, first.size()), first);
+  if (backend().name() == "sqlserver" && r.database != good.database) {
+    EXPECT_NE(cli.err.find("Cannot open database \"no_such_database\""), std::string::npos)
+        << cli.err;
+  }
   // The password is never part of what either front end says.
   for (const std::string& password : {good.password, r.password}) {
     if (password.empty()) continue;

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "cli/colors.h"
+#include "cli/error_lines.h"
 #include "cli/highlight.h"
 #include "cli/line_output.h"
 #include "cli/print_sinks.h"
+#include "odbc/errors.h"
 #include "search/report_line.h"
 
 namespace {
@@ -171,6 +173,30 @@ TEST(LineOutput, AFullDeviceIsAWriteErrorWithTheSystemsReason) {
   }
   EXPECT_EQ(unbuffered.failure(), ENOSPC);
   std::fclose(full);
+}
+
+// Standard error shows the first record as the window's box does, and every record after it on
+// a line of its own.
+TEST(ErrorLines, EveryDiagnosticRecordOnALineOfItsOwn) {
+  const odbc::DriverError refused(
+      SQL_ERROR,
+      {{"28000", 18456, "[FreeTDS][SQL Server]Login failed for user 'sa'."},
+       {"42000", 4060,
+        "[FreeTDS][SQL Server]Cannot open database \"Nope\" requested by the login. The "
+        "login failed"},
+       {"08001", 0, "[FreeTDS][SQL Server]Unable to connect to data source"}},
+      nullptr);
+  EXPECT_EQ(isci::errorLines(refused),
+            (std::vector<std::string>{
+                "[FreeTDS][SQL Server]Login failed for user 'sa'.",
+                "[FreeTDS][SQL Server]Cannot open database \"Nope\" requested by the login. The "
+                "login failed.",
+                "[FreeTDS][SQL Server]Unable to connect to data source."}));
+  EXPECT_EQ(
+      isci::errorLines(odbc::DriverError(SQL_ERROR, {{"42S02", 1, "no such table: T"}}, nullptr)),
+      std::vector<std::string>{"no such table: T."});
+  EXPECT_EQ(isci::errorLines(odbc::PackError(odbc::kInvalidParameterToken)),
+            std::vector<std::string>{odbc::kInvalidParameterToken});
 }
 
 }  // namespace

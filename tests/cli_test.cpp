@@ -246,7 +246,7 @@ TEST_F(CliTest, KeysPrintEachMatchingRowOnceWithoutMarkers) {
 }
 
 TEST_F(CliTest, PasswordComesFromTheEnvironmentAndIsNeverPrinted) {
-  if (backend().name() != "postgres") GTEST_SKIP() << "SQLite takes no password";
+  if (backend().name() == "sqlite") GTEST_SKIP() << "SQLite takes no password";
   const testsupport::CliResult withPassword = testsupport::runCli(args({"from"}), password());
   EXPECT_EQ(withPassword.status, 0);
   const std::string secret = "s3cret;{pw}";

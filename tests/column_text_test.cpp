@@ -12,8 +12,8 @@ namespace {
 using testsupport::backend;
 
 struct Expected {
-  const char* column;
-  const char* text;
+  std::string column;
+  std::string text;
 };
 
 // Reads one row of `table` and compares each column's text with what the type table says.
@@ -22,8 +22,7 @@ void expectTexts(const std::string& table, const std::vector<Expected>& expected
   session.connect(backend().request());
   odbc::Statement& stmt = session.stmt;
   std::string sql = "select ";
-  for (const Expected& e : expected)
-    sql += std::string(e.column) + (&e == &expected.back() ? "" : ", ");
+  for (const Expected& e : expected) sql += e.column + (&e == &expected.back() ? "" : ", ");
   stmt.setSql(sql + " from " + table);
   stmt.execute();
   ASSERT_TRUE(stmt.fetchNext());
@@ -35,49 +34,98 @@ void expectTexts(const std::string& table, const std::vector<Expected>& expected
   stmt.close();
 }
 
+// The columns of every type family a backend's driver reports, each with the text the type
+// table gives it, and the statements that make the table they are read from.
+struct TypeTable {
+  std::vector<std::string> setup;
+  std::string table;
+  std::vector<Expected> columns;
+};
+
+TypeTable typesOf(const std::string& backend) {
+  if (backend == "sqlite") {
+    // SQLite reports the declared type of a table column.
+    return {{"drop table if exists Types",
+             "create table Types (i integer, b bigint, neg integer, f real, n numeric(10,2),"
+             " d date, t time, ts timestamp, v varchar(10), bt bit, vb varbinary(4),"
+             " nul integer)",
+             "insert into Types values (1, 9000000000, -42, 1.5, 2.25, '2024-03-07',"
+             " '09:05:00', '2024-03-07 09:05:00.12', 'ab  ', 1, x'41', null)"},
+            "Types",
+            {{"i", "1"},
+             {"b", "9000000000"},
+             {"neg", "-42"},
+             {"f", " 1.50000000000000E+0000"},
+             {"n", " 2.25000000000000E+0000"},
+             {"d", "2024-03-07"},
+             {"t", "09:05:00"},
+             {"ts", "2024-03-07 09:05:00.120000000"},
+             {"v", "ab"},
+             {"bt", "1"},
+             {"vb", ""},
+             {"nul", ""},
+             {"i * 1.5", " 1.50000000000000E+0000"}}};
+  }
+  if (backend == "postgres") {
+    // The statement goes through the parameter scan, so casts are written without "::".
+    return {{},
+            "(select 1) as one",
+            {{"cast(42 as integer)", "42"},
+             {"cast(-9000000000 as bigint)", "-9000000000"},
+             {"cast(2 as smallint)", "2"},
+             {"cast(1.5 as numeric)", " 1.50000000000000E+0000"},
+             {"cast(-0.25 as float8)", "-2.50000000000000E-0001"},
+             {"cast(1e-7 as real)", " 1.00000000000000E-0007"},
+             {"true", "1"},
+             {"date '2024-03-07'", "2024-03-07"},
+             {"time '09:05:00'", "09:05:00"},
+             {"timestamp '2024-03-07 09:05:00.12'", "2024-03-07 09:05:00.120000000"},
+             {"cast('ab  ' as varchar(10))", "ab"},
+             {"cast('ab' as char(4))", "ab"},
+             {"cast('x' as bytea)", "x"},
+             {"cast('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' as uuid)", ""},
+             {"cast(null as integer)", ""},
+             {"cast(null as text)", ""}}};
+  }
+  // SQL Server's own types, as the stand-in sends them: a name suffix picks the wire type.
+  // The Unicode types read as their character types; varchar(max) and nvarchar(max), which the
+  // driver reports with size 0, keep their text whole as the long types do; time(7) is a
+  // driver-specific type, read as empty text like any other unknown type.
+  const std::string breaks = "'a' || chr(13) || chr(10) || ' ' || chr(13) || chr(10)";
+  return {{},
+          "(select 1) as one",
+          {{"cast(42 as integer)", "42"},
+           {"cast(-9000000000 as bigint)", "-9000000000"},
+           {"cast(2 as smallint)", "2"},
+           {"cast(200 as smallint) as t__tinyint", "200"},
+           {"true", "1"},
+           {"cast(1.5 as numeric(10,2))", " 1.50000000000000E+0000"},
+           {"cast(-0.25 as float8)", "-2.50000000000000E-0001"},
+           {"cast(0.5 as real)", " 5.00000000000000E-0001"},
+           {"date '2024-03-07'", "2024-03-07"},
+           {"time '09:05:00'", ""},
+           {"timestamp '2024-03-07 09:05:00.12' as ts__datetime", "2024-03-07 09:05:00.120000000"},
+           {"timestamp '2024-03-07 09:05:00.123456'", "2024-03-07 09:05:00.123456000"},
+           {"cast('ab  ' as varchar(10))", "ab"},
+           {"cast('ab' as char(4))", "ab"},
+           {"cast('žaba ' as varchar(10))", "žaba"},
+           {"cast('šola  ' as varchar(10)) as n__nvarchar_10", "šola"},
+           {"cast('Čas' as char(6)) as n__nchar_6", "Čas"},
+           {breaks + " as x__ntext", "a\r\n \r\n"},
+           {breaks + " as x__text", "a\r\n \r\n"},
+           {"cast(" + breaks + " as text)", "a\r\n \r\n"},
+           {breaks + " as x__nvarchar_max", "a\r\n \r\n"},
+           {breaks + " as x__varchar_20", "a"},
+           {"cast('x' as bytea)", ""},
+           {"cast(null as integer)", ""},
+           {"cast(null as text)", ""}}};
+}
+
 TEST(ColumnText, EachTypeFamilyReadsAsItsTextForm) {
   REQUIRE_BACKEND();
-  if (backend().name() == "sqlite") {
-    // SQLite reports the declared type of a table column.
-    backend().exec({"drop table if exists Types",
-                    "create table Types (i integer, b bigint, neg integer, f real, n numeric(10,2),"
-                    " d date, t time, ts timestamp, v varchar(10), bt bit, vb varbinary(4),"
-                    " nul integer)",
-                    "insert into Types values (1, 9000000000, -42, 1.5, 2.25, '2024-03-07',"
-                    " '09:05:00', '2024-03-07 09:05:00.12', 'ab  ', 1, x'41', null)"});
-    expectTexts("Types", {{"i", "1"},
-                          {"b", "9000000000"},
-                          {"neg", "-42"},
-                          {"f", " 1.50000000000000E+0000"},
-                          {"n", " 2.25000000000000E+0000"},
-                          {"d", "2024-03-07"},
-                          {"t", "09:05:00"},
-                          {"ts", "2024-03-07 09:05:00.120000000"},
-                          {"v", "ab"},
-                          {"bt", "1"},
-                          {"vb", ""},
-                          {"nul", ""},
-                          {"i * 1.5", " 1.50000000000000E+0000"}});
-  } else {
-    // The statement goes through the parameter scan, so casts are written without "::".
-    expectTexts("(select 1) as one",
-                {{"cast(42 as integer)", "42"},
-                 {"cast(-9000000000 as bigint)", "-9000000000"},
-                 {"cast(2 as smallint)", "2"},
-                 {"cast(1.5 as numeric)", " 1.50000000000000E+0000"},
-                 {"cast(-0.25 as float8)", "-2.50000000000000E-0001"},
-                 {"cast(1e-7 as real)", " 1.00000000000000E-0007"},
-                 {"true", "1"},
-                 {"date '2024-03-07'", "2024-03-07"},
-                 {"time '09:05:00'", "09:05:00"},
-                 {"timestamp '2024-03-07 09:05:00.12'", "2024-03-07 09:05:00.120000000"},
-                 {"cast('ab  ' as varchar(10))", "ab"},
-                 {"cast('ab' as char(4))", "ab"},
-                 {"cast('x' as bytea)", "x"},
-                 {"cast('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' as uuid)", ""},
-                 {"cast(null as integer)", ""},
-                 {"cast(null as text)", ""}});
-  }
+  const TypeTable types = typesOf(backend().name());
+  if (!types.setup.empty()) backend().exec(types.setup);
+  expectTexts(types.table, types.columns);
 }
 
 }  // namespace

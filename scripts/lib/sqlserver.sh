@@ -4,7 +4,8 @@
 # between a check and the bind, and tells it through a file. Exports ISCI_MSSQL_HOST,
 # ISCI_MSSQL_PORT, ISCI_MSSQL_USER, ISCI_MSSQL_PASSWORD (new each run), ISCI_MSSQL_DATABASE
 # (the tool's start-up database name, msVelmora), ISCI_MSSQL_PG_DATABASE (the PostgreSQL
-# database behind it, for fixtures) and ISCI_MSSQL_LOG.
+# database behind it, for fixtures) and ISCI_MSSQL_LOG. A second database, StandIn (PostgreSQL
+# isci_standin), holds the fixtures of the stand-in's own client tests, apart from the tool's.
 
 isci_start_sqlserver() {
   if [ -z "${ISCI_PG_PORT:-}" ]; then
@@ -23,11 +24,12 @@ isci_start_sqlserver() {
   # A database of its own, so that its fixtures never meet the PostgreSQL tests' tables; made
   # from the test database to carry its text + text operator.
   isci_pg_admin -d postgres \
-    -c "create database $ISCI_MSSQL_PG_DATABASE owner $ISCI_PG_USER template $ISCI_PG_DATABASE"
+    -c "create database $ISCI_MSSQL_PG_DATABASE owner $ISCI_PG_USER template $ISCI_PG_DATABASE" \
+    -c "create database isci_standin owner $ISCI_PG_USER template $ISCI_PG_DATABASE"
 
   PGPASSWORD="$ISCI_PG_PASSWORD" /usr/bin/python3 -B "$ISCI_ROOT/tests/sqlserver/tds_standin.py" \
     --port-file "$ISCI_PG_DIR/tds-standin.port" --login "$ISCI_MSSQL_USER" \
-    --database "$ISCI_MSSQL_DATABASE=$ISCI_MSSQL_PG_DATABASE" \
+    --database "$ISCI_MSSQL_DATABASE=$ISCI_MSSQL_PG_DATABASE" --database StandIn=isci_standin \
     --pg "host=$ISCI_PG_HOST port=$ISCI_PG_PORT user=$ISCI_PG_USER" \
     --log "$ISCI_MSSQL_LOG" </dev/null >>"$ISCI_MSSQL_LOG" 2>&1 &
   ISCI_MSSQL_PID=$!

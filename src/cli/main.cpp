@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/colors.h"
+#include "cli/error_lines.h"
 #include "cli/highlight.h"
 #include "cli/line_output.h"
 #include "cli/print_sinks.h"
@@ -22,7 +24,6 @@
 #include "odbc/environment.h"
 #include "odbc/odbc_database.h"
 #include "odbc/statement.h"
-#include "search/error_text.h"
 #include "search/read_ahead.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
@@ -102,7 +103,8 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
     watch.stop();
     // A stopped search, whether the driver's words or ours, and a write error are said below.
     if (watch.signal() == 0 && output.failure() == 0)
-      std::fprintf(stderr, "%s\n", isci::withClosingPeriod(e.what()).c_str());
+      for (const std::string& line : isci::errorLines(e))
+        std::fprintf(stderr, "%s\n", line.c_str());
     database.discardError(e);
   }
   if (watch.signal() != 0) {
@@ -149,6 +151,9 @@ int runCli(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The locale's character set is the one texts are read in: drivers that convert text (the
+  // SQL Server drivers do) convert it to that. Numbers keep their point whatever the locale.
+  std::setlocale(LC_CTYPE, "");
   const int status = runCli(argc, argv);
   odbc::releaseEnvironment();
   return status;

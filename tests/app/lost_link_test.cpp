@@ -9,14 +9,15 @@
 #include "support/backend.h"
 #include "support/session.h"
 
-// FreeTDS against a closed port: the login fails with a connection error (SQLSTATE 08), which
+// The SQL Server driver against a closed port: the login fails with a connection error (SQLSTATE 08), which
 // the error display shows first and then lets the connection release.
 class LostLinkTest : public QObject {
   Q_OBJECT
 
  private slots:
   void connectionErrorIsShownThenTheConnectionIsReleased() {
-    const isci::SearchRequest r = testsupport::backend().request();
+    isci::SearchRequest r = testsupport::backend().request();
+    r.server = testsupport::backend().unreachableServer();
 
     // What the driver says to this login, read straight from the connection.
     testsupport::Session reference;

@@ -15,8 +15,9 @@ const QString kEnd = QStringLiteral("----------------------END------------------
 
 }  // namespace
 
-// A search started with the button against the SQLite stack: the report lands in fResult and
-// the terms come back lower-cased; a failure reaches the error display, intercepted here.
+// A search started with the button against a real driver (SQLite, and SQL Server through the
+// stand-in): the report lands in fResult and the terms come back lower-cased; a failure
+// reaches the error display, intercepted here.
 class SearchButtonTest : public QObject {
   Q_OBJECT
 
@@ -51,8 +52,13 @@ class SearchButtonTest : public QObject {
           shown_.append({caption, text, paneLines()});
         });
     form_ = std::make_unique<TForm1>(*errors_);
-    form_->fDataBase->setText(QString::fromStdString(testsupport::backend().request().database));
-    form_->fReturnField->setText(QStringLiteral("Kljuc || '-' || Poz"));
+    const testsupport::Backend& backend = testsupport::backend();
+    const isci::SearchRequest r = backend.request();
+    form_->fServer->setText(QString::fromStdString(r.server));
+    form_->fDataBase->setText(QString::fromStdString(r.database));
+    form_->fUser->setText(QString::fromStdString(r.user));
+    form_->fPassword->setText(QString::fromStdString(r.password));
+    form_->fReturnField->setText(QString::fromStdString(backend.keyExpression()));
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
   }
@@ -120,8 +126,12 @@ class SearchButtonTest : public QObject {
     clickSearch();
     QCOMPARE(shown_.size(), 1);
     QCOMPARE(shown_[0].caption, QStringLiteral("Isci"));
-    // The driver's message as it words it; it ends in ")", so no period is added.
-    QCOMPARE(shown_[0].text, QStringLiteral("[SQLite]no such table: Nope (1)"));
+    // The driver's message as it words it, with a period only where it has none of its own.
+    const QString expected =
+        testsupport::backend().name() == "sqlite"
+            ? QStringLiteral("[SQLite]no such table: Nope (1)")
+            : QStringLiteral("[FreeTDS][SQL Server]Invalid object name 'Nope'.");
+    QCOMPARE(shown_[0].text, expected);
     // The pane already showed the BEGIN marker while the box was open, and keeps only that.
     QCOMPARE(shown_[0].paneLines, QStringList{kBegin});
     QCOMPARE(paneLines(), QStringList{kBegin});

@@ -103,6 +103,8 @@ Fault switches, per batch, in an SQL comment anywhere in it (PostgreSQL ignores 
                                               seconds (30 by default) unless an ATTENTION or
                                               the client's close comes first; then go on.
 Rows are counted across all the batch's results, from 1. An unknown switch is error 50000.
+The colon may be left out (/* standin close-after-rows=N */), as it must be in what the tool
+sends: its parameter scan takes ":name" for a named parameter, even in a comment.
 
 SIGUSR1 writes where each connection's task waits to the log.
 """

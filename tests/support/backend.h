@@ -22,6 +22,10 @@ class Backend {
   virtual std::string table(const std::string& base) const = 0;
   // The row key "Kljuc-Poz": the start-up expression where the fixture has a text "+".
   virtual std::string keyExpression() const = 0;
+  // Empty when the backend can be used in this run; otherwise why not (no server started).
+  virtual std::string unavailable() const { return {}; }
+  // A server value that names a closed port, for a server backend.
+  virtual std::string unreachableServer() const { return {}; }
 };
 
 const Backend& backend();

@@ -1,5 +1,6 @@
 #include <stdlib.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,8 +15,11 @@ namespace testsupport {
 namespace {
 
 // Completes the test-local ODBC environment from ODBCSYSINI before any ODBC call, so that
-// neither the user's DSNs nor the machine's FreeTDS configuration play a part.
+// neither the user's DSNs nor the machine's FreeTDS configuration play a part, and takes the
+// character set from the environment's locale, as the tool's front ends do: drivers that
+// convert text convert it to that.
 const bool kStackEnvironment = [] {
+  std::setlocale(LC_CTYPE, "");
   if (const char* dir = std::getenv("ODBCSYSINI")) {
     const std::string d(dir);
     setenv("ODBCINSTINI", "odbcinst.ini", 0);

@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "support/backend.h"
 
-// Skips a PostgreSQL test when no server was started for this run, unless the run demands
-// every backend (scripts/test does), where a missing server is a failure.
-#define REQUIRE_BACKEND()                                                              \
-  do {                                                                                 \
-    if (testsupport::backend().name() == "postgres" && !std::getenv("ISCI_PG_PORT")) { \
-      if (testsupport::backendRequired()) FAIL() << "ISCI_PG_PORT is not set";         \
-      GTEST_SKIP() << "no PostgreSQL server for this run (scripts/test starts one)";   \
-    }                                                                                  \
+// Skips a test of a server backend when no server was started for this run, unless the run
+// demands every backend (scripts/test does), where a missing server is a failure.
+#define REQUIRE_BACKEND()                                         \
+  do {                                                            \
+    const std::string why = testsupport::backend().unavailable(); \
+    if (!why.empty()) {                                           \
+      if (testsupport::backendRequired()) FAIL() << why;          \
+      GTEST_SKIP() << why << " (scripts/test starts it)";         \
+    }                                                             \
   } while (0)

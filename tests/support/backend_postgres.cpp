@@ -36,6 +36,10 @@ class PostgresBackend : public Backend {
     return base + "_" + std::to_string(getpid());
   }
   std::string keyExpression() const override { return isci::startUpRequest().returnField; }
+  std::string unavailable() const override {
+    return env("ISCI_PG_PORT").empty() ? "no PostgreSQL server for this run" : "";
+  }
+  std::string unreachableServer() const override { return "127.0.0.1;Port=9"; }
 };
 
 }  // namespace

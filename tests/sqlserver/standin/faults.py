@@ -1,9 +1,11 @@
-"""Fault switches: what a batch asks the stand-in to do wrong, in a /* standin: ... */ comment."""
+"""Fault switches: what a batch asks the stand-in to do wrong, in a /* standin: ... */ comment.
+The colon may be left out (/* standin ... */), as it must be in statements the tool sends: its
+parameter scan takes ":name" for a named parameter, even inside a comment."""
 
 import re
 from dataclasses import dataclass
 
-COMMENT = re.compile(r"/\*\s*standin:([^*]*)\*/", re.IGNORECASE)
+COMMENT = re.compile(r"/\*\s*standin(?::|\s)([^*]*)\*/", re.IGNORECASE)
 STALL_SECONDS = 30.0
 
 

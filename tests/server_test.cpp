@@ -1,3 +1,6 @@
+// What only a database server has: a login to refuse, an address to miss, and the start-up
+// values, written for SQL Server, running as they stand.
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +18,7 @@ namespace {
 using testsupport::backend;
 using Lines = std::vector<std::string>;
 
-TEST(Postgres, StartUpValuesRunAsOnSqlServer) {
+TEST(Server, StartUpValuesRunUnchanged) {
   REQUIRE_BACKEND();
   testsupport::createStoredTexts({{"ORDERS", 10, "select fPogoj1\r\n  from x"},
                                   {"ORDERS", 1, "-- no term here"},
@@ -34,7 +37,7 @@ TEST(Postgres, StartUpValuesRunAsOnSqlServer) {
   EXPECT_EQ(source.boxes.condition1, "fpogoj1");
 }
 
-TEST(Postgres, WrongLoginKeepsTheTermsAndReleasesTheConnection) {
+TEST(Server, WrongLoginKeepsTheTermsAndReleasesTheConnection) {
   REQUIRE_BACKEND();
   isci::SearchRequest r = backend().request();
   r.password = "not-the-password";
@@ -58,6 +61,22 @@ TEST(Postgres, WrongLoginKeepsTheTermsAndReleasesTheConnection) {
   source.boxes.table = "(select cast('K' as text) as Kljuc, 2 as Poz, 'x' as SQLExp) as t";
   session.search(source, pane);
   EXPECT_EQ(pane.lines.back(), isci::kEndMarker);
+}
+
+TEST(Server, UnreachableServerReportsTheDriversConnectionError) {
+  REQUIRE_BACKEND();
+  isci::SearchRequest r = backend().request();
+  r.server = backend().unreachableServer();
+  testsupport::Session session;
+  const auto error = testsupport::thrown<odbc::DriverError>([&] { session.connect(r); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->returnCode(), SQL_ERROR);
+  ASSERT_FALSE(error->records().empty());
+  EXPECT_TRUE(error->isCommunicationFailure()) << error->what();
+  // The message is the driver's first record alone, with no SQLSTATE in front.
+  EXPECT_STREQ(error->what(), error->records().front().message.c_str());
+  EXPECT_FALSE(std::string(error->what()).empty());
+  EXPECT_FALSE(session.db.connected());
 }
 
 }  // namespace
