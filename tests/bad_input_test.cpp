@@ -32,6 +32,8 @@ struct BadInput {
   // By backend: a piece of the driver's words, or the whole of the tool's own message. A
   // backend missing here has no such fault (SQLite has no login and opens any file named).
   std::map<std::string, std::string> message;
+  // By backend: a piece of a further record the driver gives, which isci-cli shows too.
+  std::map<std::string, std::string> furtherRecord = {};
 };
 
 void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
@@ -51,10 +53,12 @@ const BadInput kCases[] = {
       {"sqlserver", "Login failed for user 'no_such_login'."}}},
     {"wrong password", [](isci::SearchRequest& r) { r.password = "not-the-password"; }, true,
      {{"postgres", "password authentication failed for user"},
-      {"sqlserver", "Login failed for user"}}},
+      {"sqlserver", "Login failed for user"}},
+     {{"sqlserver", "Unable to connect to data source"}}},
     {"wrong database", [](isci::SearchRequest& r) { r.database = "no_such_database"; }, true,
      {{"postgres", "database \"no_such_database\" does not exist"},
-      {"sqlserver", "Login failed for user"}}},
+      {"sqlserver", "Login failed for user"}},
+     {{"sqlserver", "Cannot open database \"no_such_database\" requested by the login"}}},
     {"wrong table", [](isci::SearchRequest& r) { r.table = "NoSuchTable"; }, false,
      {{"sqlite", "no such table: NoSuchTable"},
       {"postgres", "relation \"nosuchtable\" does not exist"},
@@ -146,16 +150,16 @@ TEST_P(BadInputTest, IsReportedWithThePaneAndTheTermsAsTheSearchLeftThem) {
   EXPECT_EQ(pane.lines.size(), 3u);
 
   // The command line says the same first, with the error display's period rule, and then what
-  // the driver's further records add: the SQL Server driver's refused login names the database
-  // it could not open only there.
+  // the driver's further records add, each on a line of its own: the SQL Server driver's
+  // refused login names the database it could not open only there.
   const testsupport::CliResult cli = testsupport::runCli(cliArgs(r), r.password);
   EXPECT_EQ(cli.status, 2);
   EXPECT_EQ(cli.out, kBegin + "\n");
   const std::string first = isci::withClosingPeriod(message) + "\n";
   EXPECT_EQ(cli.err.substr(0, first.size()), first);
-  if (backend().name() == "sqlserver" && r.database != good.database) {
-    EXPECT_NE(cli.err.find("Cannot open database \"no_such_database\""), std::string::npos)
-        << cli.err;
+  if (const auto further = c.furtherRecord.find(backend().name());
+      further != c.furtherRecord.end()) {
+    EXPECT_NE(cli.err.find(further->second, first.size()), std::string::npos) << cli.err;
   }
   // The password is never part of what either front end says.
   for (const std::string& password : {good.password, r.password}) {
