@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "app/pane_writer.h"
-#include "search/read_ahead.h"
 
 namespace isci {
 
@@ -90,8 +89,7 @@ SearchSummary runInBackground(SearchDatabase& database, RequestSource& source,
   std::exception_ptr failure;
   std::thread search([&] {
     try {
-      ReadAheadDatabase ahead(database);
-      summary = runSearch(ahead, handOver, writer);
+      summary = runSearch(database, handOver, writer);
     } catch (...) {
       failure = std::current_exception();
     }

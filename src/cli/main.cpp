@@ -24,7 +24,6 @@
 #include "odbc/environment.h"
 #include "odbc/odbc_database.h"
 #include "odbc/statement.h"
-#include "search/read_ahead.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
 
@@ -95,8 +94,7 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
                           });
   int status = 2;
   try {
-    isci::ReadAheadDatabase ahead(odbcDatabase);
-    const isci::SearchSummary summary = isci::runSearch(ahead, source, *sink);
+    const isci::SearchSummary summary = isci::runSearch(odbcDatabase, source, *sink);
     status = summary.foundLines > 0 ? 0 : 1;
     watch.stop();
   } catch (const std::exception& e) {

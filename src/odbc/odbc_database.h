@@ -23,9 +23,6 @@ class OdbcDatabase : public isci::SearchDatabase {
   bool nextRow() override;
   std::string_view columnText(int number) override { return statement_.columnText(number); }
   void closeStatement() override { statement_.close(); }
-  void takeColumnText(int number, isci::ColumnText& column) override {
-    column.text = statement_.takeColumnText(number, column.buffer);
-  }
 
   // Stops the search running on this database, and any later one: a statement that is running
   // is cancelled on the server, and the next step throws isci::SearchStopped. Safe from any

@@ -270,23 +270,6 @@ std::string_view Statement::columnText(int number) {
   return column.view;
 }
 
-// A short text is copied: that costs less than a buffer of a whole piece changing hands, which
-// the next fetch would have to allocate and clear again.
-std::string_view Statement::takeColumnText(int number, std::vector<char>& buffer) {
-  constexpr std::size_t kHandedOverFrom = 8192;
-  const std::string_view text = columnText(number);
-  if (text.size() >= kHandedOverFrom) {
-    Column& column = columns_[static_cast<std::size_t>(number) - 1];
-    if (text.data() == column.value.data()) {
-      column.value.swap(buffer);
-      column.view = {};
-      return text;
-    }
-  }
-  buffer.assign(text.begin(), text.end());
-  return {buffer.data(), buffer.size()};
-}
-
 void Statement::resetCursor(bool reportFailures) {
   cursorOpen_ = false;
   described_ = false;

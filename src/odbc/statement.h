@@ -44,12 +44,6 @@ class Statement {
   // the result. The view stays valid until the next fetch or close.
   std::string_view columnText(int number);
 
-  // The text of column `number` as columnText gives it, handed over with the buffer it lies in:
-  // a long text that lies in the column's buffer has that buffer exchanged for `buffer`, and any
-  // other text is copied into `buffer`. The column's text may then be empty until the next
-  // fetch.
-  std::string_view takeColumnText(int number, std::vector<char>& buffer);
-
   // Closes the cursor and resets the statement; the handle and the text remain.
   void close();
 

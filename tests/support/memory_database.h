@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,8 +11,7 @@
 namespace testsupport {
 
 // A database held in memory: one result of rows, each a key and a text (either may be NULL).
-// It records what a search asks of it, from whichever thread, and can be made to fail at any
-// step.
+// It records what a search asks of it, and can be made to fail at any step.
 class MemoryDatabase : public isci::SearchDatabase {
  public:
   using Row = std::vector<std::optional<std::string>>;
@@ -28,49 +26,36 @@ class MemoryDatabase : public isci::SearchDatabase {
   }
 
   void reconnect(const isci::Login& login) override {
-    record("reconnect " + login.server + "/" + login.database + "/" + login.user);
+    calls.push_back("reconnect " + login.server + "/" + login.database + "/" + login.user);
     failIf(Step::Reconnect, "reconnect");
   }
   void execute(const std::string& sql) override {
-    record("execute " + sql);
+    calls.push_back("execute " + sql);
     failIf(Step::Execute, "execute");
     current_ = 0;
   }
   bool nextRow() override {
-    record("next");
+    calls.push_back("next");
     if (failStep_ == Step::NextRow && current_ + 1 == failRow_) throw std::runtime_error("next");
-    const std::lock_guard<std::mutex> lock(mutex_);
     if (current_ == rows_.size()) return false;
     ++current_;
     return true;
   }
   std::string_view columnText(int number) override {
-    record("column " + std::to_string(number));
+    calls.push_back("column " + std::to_string(number));
     const Row& row = rows_.at(current_ - 1);
     if (number < 1 || static_cast<std::size_t>(number) > row.size()) return {};
     const std::optional<std::string>& value = row[static_cast<std::size_t>(number) - 1];
     return value ? std::string_view(*value) : std::string_view();
   }
   void closeStatement() override {
-    record("close");
+    calls.push_back("close");
     failIf(Step::CloseStatement, "close");
   }
 
-  // What was asked, in order; read it once the search has ended.
   std::vector<std::string> calls;
 
-  // The rows moved to so far; may be read while a search runs.
-  std::size_t rowsRead() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return current_;
-  }
-
  private:
-  void record(std::string call) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    calls.push_back(std::move(call));
-  }
-
   void failIf(Step step, const char* what) const {
     if (failStep_ == step) throw std::runtime_error(what);
   }
@@ -79,7 +64,6 @@ class MemoryDatabase : public isci::SearchDatabase {
   std::size_t current_ = 0;
   std::optional<Step> failStep_;
   std::size_t failRow_ = 0;
-  std::mutex mutex_;
 };
 
 }  // namespace testsupport
