@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.attributes = {"SERVER=" + server, "DATABASE=" + database};
   const std::string text = odbc::buildConnectionString(settings);
 
-  for (const std::string* value :
-       std::initializer_list<const std::string*>{&settings.userName, &settings.password, &server, &database})
+  for (const std::string* value : std::initializer_list<const std::string*>{
+           &settings.userName, &settings.password, &server, &database})
     if (value->find('\0') != std::string::npos) return 0;
 
   const bool placeCarried = carriedAsTyped(server) && carriedAsTyped(database);

@@ -22,8 +22,8 @@ namespace {
 std::vector<std::string> referenceReport(const std::string& key, const std::string& text,
                                          const std::string& c1, const std::string& c2, bool trim) {
   std::vector<std::string> out;
-  for (const auto& [n, line] : reference::foundLines(text, reference::lower(c1),
-                                                     reference::lower(c2), trim))
+  for (const auto& [n, line] :
+       reference::foundLines(text, reference::lower(c1), reference::lower(c2), trim))
     out.push_back(reference::reportLine(key, n, line));
   return out;
 }

@@ -29,8 +29,8 @@ bool digits(const std::string& s, std::size_t from, std::size_t count) {
 
 // Decimal digits, "-" in front when negative, built one digit at a time from the top.
 std::string integerReference(std::int64_t value) {
-  std::uint64_t magnitude =
-      value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                      : static_cast<std::uint64_t>(value);
   std::string out;
   do {
     out.insert(out.begin(), static_cast<char>('0' + magnitude % 10));
@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.second = in.ConsumeIntegral<SQLUSMALLINT>();
   s.fraction = in.ConsumeIntegral<SQLUINTEGER>();
   const std::string date = twoDigits(s.year) + "-" + twoDigits(s.month) + "-" + twoDigits(s.day);
-  const std::string time = twoDigits(s.hour) + ":" + twoDigits(s.minute) + ":" + twoDigits(s.second);
+  const std::string time =
+      twoDigits(s.hour) + ":" + twoDigits(s.minute) + ":" + twoDigits(s.second);
   if (odbc::dateText({s.year, s.month, s.day}) != date) fail("date text", date);
   if (odbc::timeText({s.hour, s.minute, s.second}) != time) fail("time text", time);
   if (odbc::timestampText(s) != date + " " + time + "." + nineDigits(s.fraction))
@@ -99,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The period rule: added when the message is not empty and its last byte sorts after ".".
   const std::string message = in.ConsumeRemainingBytesAsString();
   const bool period = !message.empty() && static_cast<unsigned char>(message.back()) > 0x2E;
-  if (isci::withClosingPeriod(message) != message + (period ? "." : "")) fail("period rule", message);
+  if (isci::withClosingPeriod(message) != message + (period ? "." : ""))
+    fail("period rule", message);
   return 0;
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "search/line_matcher.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

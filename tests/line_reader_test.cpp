@@ -1,9 +1,9 @@
+#include "search/line_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "search/line_reader.h"
 
 namespace {
 
@@ -34,22 +34,20 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, LineReaderTest,
-    testing::Values(
-        SplitCase{"Empty", "", {}},
-        SplitCase{"NoBreak", "select 1", {"select 1"}},
-        SplitCase{"CrLfIsOneBreak", "a\r\n\r\nb", {"a", "", "b"}},
-        SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
-        SplitCase{"CrCrIsTwoBreaks", "a\r\rb", {"a", "", "b"}},
-        SplitCase{"LfLfIsTwoBreaks", "a\n\nb", {"a", "", "b"}},
-        SplitCase{"LoneCrAndLoneLf", "a\rb\nc", {"a", "b", "c"}},
-        SplitCase{"TrailingBreakStartsNoLine", "a\r\n", {"a"}},
-        SplitCase{"TrailingDoubleBreakKeepsEmptyLine", "a\n\n", {"a", ""}},
-        SplitCase{"LeadingBreakGivesEmptyFirstLine", "\r\nb", {"", "b"}},
-        SplitCase{"OnlyABreak", "\n", {""}},
-        SplitCase{"NulEndsTheText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
-        SplitCase{"NulAfterBreakEndsBeforeAnEmptyLine", "a\n\0b"s, {"a"}},
-        SplitCase{"NulFirst", "\0abc"s, {}},
-        SplitCase{"TabsAndHighBytesStay", "\tž\xC5\xA0 \x01x", {"\tž\xC5\xA0 \x01x"}}),
+    testing::Values(SplitCase{"Empty", "", {}}, SplitCase{"NoBreak", "select 1", {"select 1"}},
+                    SplitCase{"CrLfIsOneBreak", "a\r\n\r\nb", {"a", "", "b"}},
+                    SplitCase{"LfCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                    SplitCase{"CrCrIsTwoBreaks", "a\r\rb", {"a", "", "b"}},
+                    SplitCase{"LfLfIsTwoBreaks", "a\n\nb", {"a", "", "b"}},
+                    SplitCase{"LoneCrAndLoneLf", "a\rb\nc", {"a", "b", "c"}},
+                    SplitCase{"TrailingBreakStartsNoLine", "a\r\n", {"a"}},
+                    SplitCase{"TrailingDoubleBreakKeepsEmptyLine", "a\n\n", {"a", ""}},
+                    SplitCase{"LeadingBreakGivesEmptyFirstLine", "\r\nb", {"", "b"}},
+                    SplitCase{"OnlyABreak", "\n", {""}},
+                    SplitCase{"NulEndsTheText", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+                    SplitCase{"NulAfterBreakEndsBeforeAnEmptyLine", "a\n\0b"s, {"a"}},
+                    SplitCase{"NulFirst", "\0abc"s, {}},
+                    SplitCase{"TabsAndHighBytesStay", "\tž\xC5\xA0 \x01x", {"\tž\xC5\xA0 \x01x"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

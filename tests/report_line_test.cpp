@@ -1,9 +1,10 @@
+#include "search/report_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "search/error_text.h"
-#include "search/report_line.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"Plain", "A-1", 3, "select 1", "A-1 ==== Line: 3 ====> select 1"},
         ReportCase{"BlanksAndTabsTrimmedAtEnds", "k", 1, " \t  select *   FROM T \t ",
                    "k ==== Line: 1 ====> select *   FROM T"},
-        ReportCase{"ControlBytesTrimmed", "k", 2, "\x01\x1f" "x\x7f\x02"s,
+        ReportCase{"ControlBytesTrimmed", "k", 2,
+                   "\x01\x1f"
+                   "x\x7f\x02"s,
                    "k ==== Line: 2 ====> x\x7f"},
         ReportCase{"NulIsAControlByte", "k", 2, "\0x\0"s, "k ==== Line: 2 ====> x"},
         ReportCase{"HighBytesNeverTrimmed", "k", 1, "\xA0x\xA0", "k ==== Line: 1 ====> \xA0x\xA0"},
@@ -68,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PeriodCase{"", ""}, PeriodCase{"Done.", "Done."},
                     PeriodCase{"Bad name 'x'", "Bad name 'x'"}, PeriodCase{"(x)", "(x)"},
                     PeriodCase{"Stop!", "Stop!"}, PeriodCase{"a,", "a,"}, PeriodCase{"a-", "a-"},
-                    PeriodCase{"trailing ", "trailing "}, PeriodCase{"Login failed", "Login failed."},
-                    PeriodCase{"Code 42", "Code 42."}, PeriodCase{"Why?", "Why?."},
-                    PeriodCase{"Note:", "Note:."}, PeriodCase{"a/", "a/."},
-                    PeriodCase{"Napaka č", "Napaka č."}));
+                    PeriodCase{"trailing ", "trailing "},
+                    PeriodCase{"Login failed", "Login failed."}, PeriodCase{"Code 42", "Code 42."},
+                    PeriodCase{"Why?", "Why?."}, PeriodCase{"Note:", "Note:."},
+                    PeriodCase{"a/", "a/."}, PeriodCase{"Napaka č", "Napaka č."}));
 
 }  // namespace

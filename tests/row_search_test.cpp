@@ -51,7 +51,8 @@ TEST(RowSearch, FindsTheLinesThatLineByLineMatchingFinds) {
       const std::string text = std::string(offset, 'x') + piece + std::string(40 - offset, ' ');
       for (const auto& [term1, term2] : terms) {
         for (bool trim : {true, false}) {
-          ASSERT_EQ(rowSearch(text, term1, term2, trim), reference::foundLines(text, term1, term2, trim))
+          ASSERT_EQ(rowSearch(text, term1, term2, trim),
+                    reference::foundLines(text, term1, term2, trim))
               << "text \"" << text << "\" terms \"" << term1 << "\", \"" << term2 << "\" trim "
               << trim;
         }

@@ -9,8 +9,8 @@
 #include "support/backend.h"
 #include "support/session.h"
 
-// The SQL Server driver against a closed port: the login fails with a connection error (SQLSTATE 08), which
-// the error display shows first and then lets the connection release.
+// The SQL Server driver against a closed port: the login fails with a connection error (SQLSTATE
+// 08), which the error display shows first and then lets the connection release.
 class LostLinkTest : public QObject {
   Q_OBJECT
 
