@@ -33,11 +33,8 @@ const std::string kBegin = std::string(isci::kBeginMarker) + "\n";
 const std::string kInterrupted = "isci-cli: search interrupted\n";
 constexpr int kRows = 100;
 
-// Row n's report line.
-std::string reportOf(int n) {
-  return "S-" + std::to_string(n) +
-         " ==== Line: 1 ====> from Slow where Poz = " + std::to_string(n) + "\n";
-}
+// Row n's report line as isci-cli prints it.
+std::string reportOf(int n) { return testsupport::numberedReportLine("Slow", n) + "\n"; }
 
 // True once `condition` holds, tried every 20 ms for at most `limit`.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -53,11 +50,7 @@ class CliSignalTest : public testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_BACKEND();
-    testsupport::createStoredTexts({}, "Slow");
-    backend().exec(
-        {"insert into Slow select 'S', g, 'from Slow where Poz = ' || g "
-         "from generate_series(1, " +
-         std::to_string(kRows) + ") g"});
+    testsupport::createNumberedTexts("Slow", kRows);
   }
 
   // A failed test may leave a session asleep, which would hold up the next test's search.

@@ -29,11 +29,7 @@ const std::string kBegin(isci::kBeginMarker);
 const std::string kEnd(isci::kEndMarker);
 constexpr int kRows = 100;
 
-// Row n of the fixture: "F-n", and a text whose second line names n.
-std::string reportOf(int n) {
-  return "F-" + std::to_string(n) +
-         " ==== Line: 2 ====> from Faults where Poz = " + std::to_string(n);
-}
+std::string reportOf(int n) { return testsupport::numberedReportLine("Faults", n); }
 
 // False where the build or the run adds memory of its own to every process: under
 // AddressSanitizer, and under valgrind (whose preloaded library the child inherits).
@@ -58,11 +54,7 @@ class FaultTest : public testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_BACKEND();
-    testsupport::createStoredTexts({}, "Faults");
-    backend().exec(
-        {"insert into Faults select 'F', g, 'select x' || chr(13) || chr(10) || "
-         "'from Faults where Poz = ' || g from generate_series(1, " +
-         std::to_string(kRows) + ") g"});
+    testsupport::createNumberedTexts("Faults", kRows);
   }
 
   isci::SearchRequest request() const {

@@ -27,10 +27,7 @@ const std::string kBegin(isci::kBeginMarker);
 const std::string kEnd(isci::kEndMarker);
 constexpr int kRows = 100;
 
-std::string reportOf(int n) {
-  return "F-" + std::to_string(n) +
-         " ==== Line: 2 ====> from Faults where Poz = " + std::to_string(n);
-}
+std::string reportOf(int n) { return testsupport::numberedReportLine("Faults", n); }
 
 // The report's lines from BEGIN through row `last`.
 Lines reportThrough(int last) {

@@ -81,11 +81,7 @@ class BusyWindowTest : public QObject {
  private slots:
   void initTestCase() {
     if (!std::getenv("ISCI_PG_PORT")) QSKIP("no PostgreSQL server for this run");
-    testsupport::createStoredTexts({}, "Faults");
-    testsupport::backend().exec(
-        {"insert into Faults select 'F', g, 'select x' || chr(13) || chr(10) || "
-         "'from Faults where Poz = ' || g from generate_series(1, " +
-         std::to_string(kRows) + ") g"});
+    testsupport::createNumberedTexts("Faults", kRows);
   }
 
   void init() {

@@ -16,7 +16,7 @@ const QString kEnd = QStringLiteral("----------------------END------------------
 constexpr int kRows = 100;
 
 QString reportOf(int n) {
-  return QStringLiteral("F-%1 ==== Line: 2 ====> from Faults where Poz = %1").arg(n);
+  return QString::fromStdString(testsupport::numberedReportLine("Faults", n));
 }
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
@@ -46,10 +46,7 @@ class PostgresWindowTest : public QObject {
  private slots:
   void initTestCase() {
     if (!std::getenv("ISCI_PG_PORT")) QSKIP("no PostgreSQL server for this run");
-    testsupport::createStoredTexts({}, "Faults");
-    testsupport::backend().exec(
-        {"insert into Faults select 'F', g, 'select x' || chr(13) || chr(10) || "
-         "'from Faults where Poz = ' || g from generate_series(1, 100) g"});
+    testsupport::createNumberedTexts("Faults", kRows);
   }
 
   void init() {

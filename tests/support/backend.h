@@ -45,6 +45,18 @@ struct StoredText {
 void createStoredTexts(const std::vector<StoredText>& rows,
                        const std::string& table = "RunSQLPost");
 
+// Creates `table` afresh with `rows` numbered texts, made by the server (PostgreSQL's
+// generate_series, also behind the SQL Server stand-in): row n has the key "F", the position n
+// and the lines "select x" and "from <table> where Poz = n", so that a search for "from" and
+// the table's name finds the second line of every row.
+void createNumberedTexts(const std::string& table, int rows);
+
+// The report line of row `n` of a table of numbered texts, keyed "F-n".
+std::string numberedReportLine(const std::string& table, int n);
+
+// The value of the environment variable `name`, or the empty text.
+std::string environment(const char* name);
+
 // Returns the connection string a search with `request` sends, for raw fixture work.
 std::string connectionStringFor(const isci::SearchRequest& request);
 

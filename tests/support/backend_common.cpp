@@ -50,6 +50,23 @@ void createStoredTexts(const std::vector<StoredText>& rows, const std::string& t
                   {row.key, std::to_string(row.position), row.text});
 }
 
+void createNumberedTexts(const std::string& table, int rows) {
+  createStoredTexts({}, table);
+  backend().exec({"insert into " + table + " select 'F', g, 'select x' || chr(13) || chr(10) || " +
+                  "'from " + table + " where Poz = ' || g from generate_series(1, " +
+                  std::to_string(rows) + ") g"});
+}
+
+std::string numberedReportLine(const std::string& table, int n) {
+  return "F-" + std::to_string(n) + " ==== Line: 2 ====> from " + table +
+         " where Poz = " + std::to_string(n);
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 bool backendRequired() {
   const char* value = std::getenv("ISCI_REQUIRE_ALL_BACKENDS");
   return value && std::strcmp(value, "1") == 0;

@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "search/start_up.h"
@@ -11,11 +10,6 @@ namespace testsupport {
 
 namespace {
 
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 // The throwaway server that scripts/test starts; its port goes after a ";" in the server box,
 // which the connection string carries on as a further element.
 class PostgresBackend : public Backend {
@@ -23,10 +17,10 @@ class PostgresBackend : public Backend {
   std::string name() const override { return "postgres"; }
   isci::SearchRequest request() const override {
     isci::SearchRequest r = isci::startUpRequest();
-    r.server = env("ISCI_PG_HOST") + ";Port=" + env("ISCI_PG_PORT");
-    r.database = env("ISCI_PG_DATABASE");
-    r.user = env("ISCI_PG_USER");
-    r.password = env("ISCI_PG_PASSWORD");
+    r.server = environment("ISCI_PG_HOST") + ";Port=" + environment("ISCI_PG_PORT");
+    r.database = environment("ISCI_PG_DATABASE");
+    r.user = environment("ISCI_PG_USER");
+    r.password = environment("ISCI_PG_PASSWORD");
     return r;
   }
   void exec(const std::vector<std::string>& statements) const override {
@@ -37,7 +31,7 @@ class PostgresBackend : public Backend {
   }
   std::string keyExpression() const override { return isci::startUpRequest().returnField; }
   std::string unavailable() const override {
-    return env("ISCI_PG_PORT").empty() ? "no PostgreSQL server for this run" : "";
+    return environment("ISCI_PG_PORT").empty() ? "no PostgreSQL server for this run" : "";
   }
   std::string unreachableServer() const override { return "127.0.0.1;Port=9"; }
 };

@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <string>
 
 #include "search/start_up.h"
@@ -9,11 +8,6 @@ namespace testsupport {
 
 namespace {
 
-std::string env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 // FreeTDS, the driver a Linux user registers as "SQL Server", talking to the test stack's SQL
 // Server stand-in, which speaks TDS and runs every batch on the PostgreSQL server. The server
 // box takes "host,port" as for any SQL Server; the database is the start-up one, msVelmora.
@@ -22,10 +16,10 @@ class SqlServerBackend : public Backend {
   std::string name() const override { return "sqlserver"; }
   isci::SearchRequest request() const override {
     isci::SearchRequest r = isci::startUpRequest();
-    r.server = env("ISCI_MSSQL_HOST") + "," + env("ISCI_MSSQL_PORT");
-    r.database = env("ISCI_MSSQL_DATABASE");
-    r.user = env("ISCI_MSSQL_USER");
-    r.password = env("ISCI_MSSQL_PASSWORD");
+    r.server = environment("ISCI_MSSQL_HOST") + "," + environment("ISCI_MSSQL_PORT");
+    r.database = environment("ISCI_MSSQL_DATABASE");
+    r.user = environment("ISCI_MSSQL_USER");
+    r.password = environment("ISCI_MSSQL_PASSWORD");
     return r;
   }
   void exec(const std::vector<std::string>& statements) const override {
@@ -34,7 +28,7 @@ class SqlServerBackend : public Backend {
   std::string table(const std::string& base) const override { return base; }
   std::string keyExpression() const override { return isci::startUpRequest().returnField; }
   std::string unavailable() const override {
-    return env("ISCI_MSSQL_PORT").empty() ? "no SQL Server stand-in for this run" : "";
+    return environment("ISCI_MSSQL_PORT").empty() ? "no SQL Server stand-in for this run" : "";
   }
   std::string unreachableServer() const override { return "127.0.0.1,9"; }
 };
