@@ -26,12 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto style = static_cast<Indicator>(in.ConsumeIntegralInRange(0, 2));
   const bool terminated = in.ConsumeBool();
   auto fill = static_cast<Fill>(in.ConsumeIntegralInRange(0, 2));
-  const std::size_t shortBy = in.ConsumeIntegralInRange<std::size_t>(0, 5);
+  // Drivers end a piece early only so as not to split a character: by three bytes at most.
+  const std::size_t shortBy = in.ConsumeIntegralInRange<std::size_t>(0, 3);
   const std::size_t blobSize = in.ConsumeIntegralInRange<std::size_t>(1, 64);
   // Binary data is never converted: only a driver that reports the remaining length is taken
   // to end a binary piece early, since nothing else could tell where it ended.
   if (!terminated && style != Indicator::ExactTotal) fill = Fill::Full;
-  const std::string value = in.ConsumeRemainingBytesAsString();
+  std::string value = in.ConsumeRemainingBytesAsString();
+  // Without a remaining length, only the NUL the driver ends a piece with tells where it ended,
+  // and a NUL of the value's own among a piece's last bytes would look the same; the text ends at
+  // such a NUL anyway. Those values are left out here.
+  if (terminated && style != Indicator::ExactTotal)
+    for (char& c : value)
+      if (c == '\0') c = '\1';
 
   FakeDriver driver(value, style, terminated, fill, shortBy);
   std::vector<char> buffer;

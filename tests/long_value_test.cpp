@@ -113,6 +113,18 @@ TEST(LongValue, CharactersKeptWholeAcrossPieceBoundariesLoseNothing) {
   }
 }
 
+// A NUL of the value's own ends its text; read without a total, it must not be taken for the
+// end of a short piece, or what follows a piece would be joined on at the NUL.
+TEST(LongValue, ANulInTheValueIsNotTakenForTheEndOfAPiece) {
+  const std::string value = "abc" + std::string(1, '\0') + std::string(40, 'x') + "end";
+  for (Indicator style : {Indicator::ExactTotal, Indicator::NoTotal, Indicator::TotalThenNone}) {
+    FakeDriver driver(value, style);
+    std::string out;
+    ASSERT_TRUE(readLongValue(std::ref(driver), 16, true, out));
+    EXPECT_EQ(out, value);
+  }
+}
+
 TEST(LongValue, NullIsReportedAsAbsent) {
   const auto nullColumn = [](char*, SQLLEN, SQLLEN* indicator) {
     *indicator = SQL_NULL_DATA;

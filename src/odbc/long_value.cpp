@@ -19,11 +19,17 @@ struct OpenPiece {
   SQLLEN remainingBefore;
 };
 
-// The bytes a character piece delivered, told by the NUL the driver ends it with; a piece of
-// binary data, which is never converted, always fills its buffer.
+// A driver that will not split a character ends a piece at most this many bytes early: a
+// UTF-8 character takes up to four bytes.
+constexpr std::size_t kMostShort = 3;
+
+// The bytes a character piece delivered, told by the NUL the driver ends it with. A NUL further
+// from the end than a piece can fall short is the value's own, which ends its text anyway, and
+// the piece is taken as full, as is a piece of binary data, which is never converted.
 std::size_t deliveredBeforeNul(const char* piece, std::size_t room, bool terminated) {
   if (!terminated) return room;
-  const void* nul = std::memchr(piece, '\0', room);
+  const std::size_t from = room > kMostShort ? room - kMostShort : 0;
+  const void* nul = std::memchr(piece + from, '\0', room - from);
   return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece) : room;
 }
 

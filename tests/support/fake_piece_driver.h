@@ -44,8 +44,11 @@ struct FakeDriver {
     std::size_t n = std::min(room, left);
     if (n == left) return n;
     if (fill == Fill::Short) n -= std::min(shortBy, n - 1);
+    // A character is four bytes at most, so a driver backs off three bytes at most.
     if (fill == Fill::WholeUtf8)
-      while (n > 1 && (static_cast<unsigned char>(value[offset + n]) & 0xC0) == 0x80) --n;
+      for (int k = 0;
+           k < 3 && n > 1 && (static_cast<unsigned char>(value[offset + n]) & 0xC0) == 0x80; ++k)
+        --n;
     return n;
   }
 
