@@ -37,11 +37,19 @@ void PaneWriter::showPending() {
     paneHasLines_ = false;
   }
   if (batch.empty()) return;
-  if (paneHasLines_) batch.insert(batch.begin(), '\n');
-  // Inserted at the end by a cursor of its own, so that the box's cursor and view stay put.
-  QTextCursor end(&document);
-  end.movePosition(QTextCursor::End);
-  end.insertText(QString::fromUtf8(batch.data(), static_cast<qsizetype>(batch.size())));
+  const QString text = QString::fromUtf8(batch.data(), static_cast<qsizetype>(batch.size()));
+  if (!paneHasLines_) {
+    // The first batch fills the empty document at once, which lays it out far faster than an
+    // insertion does; a search whose rows come quickly is then shown in one piece.
+    document.setPlainText(text);
+    pane_.moveCursor(QTextCursor::Start);
+  } else {
+    // Later ones are inserted at the end by a cursor of their own, so that the box's cursor and
+    // view stay put.
+    QTextCursor end(&document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(QLatin1Char('\n') + text);
+  }
   paneHasLines_ = true;
 }
 
