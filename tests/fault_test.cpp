@@ -29,8 +29,6 @@ const std::string kBegin(isci::kBeginMarker);
 const std::string kEnd(isci::kEndMarker);
 constexpr int kRows = 100;
 
-std::string reportOf(int n) { return testsupport::numberedReportLine("Faults", n); }
-
 // False where the build or the run adds memory of its own to every process: under
 // AddressSanitizer, and under valgrind (whose preloaded library the child inherits).
 bool memoryMeasurable() {
@@ -67,8 +65,7 @@ class FaultTest : public testing::Test {
   }
 
   static Lines fullReport() {
-    Lines lines{kBegin};
-    for (int n = 1; n <= kRows; ++n) lines.push_back(reportOf(n));
+    Lines lines = testsupport::numberedReport("Faults", kRows);
     lines.push_back(kEnd);
     return lines;
   }
@@ -95,9 +92,7 @@ TEST_F(FaultTest, SessionEndedByTheServerMidSearchIsReportedAndTheNextSearchSucc
   EXPECT_EQ(error->what(), error->records().front().message) << "the driver's own words";
   RecordProperty("sqlstates", sqlStates(*error));
   // BEGIN and the fifty rows read before the session ended; no END.
-  Lines expected{kBegin};
-  for (int n = 1; n <= 50; ++n) expected.push_back(reportOf(n));
-  EXPECT_EQ(pane.lines, expected);
+  EXPECT_EQ(pane.lines, testsupport::numberedReport("Faults", 50));
   // A lost link (SQLSTATE class 08) lets the connection go; anything else leaves it for the
   // next search to close.
   EXPECT_EQ(session.db.handle() == nullptr, error->isCommunicationFailure());
@@ -132,9 +127,8 @@ TEST_F(FaultTest, ServerProcessKilledBetweenBlocksOfRowsIsALostLinkThatReleasesT
   EXPECT_TRUE(error->isCommunicationFailure()) << sqlStates(*error);
   EXPECT_TRUE(pane.killed);
   EXPECT_STRNE(error->what(), "");
-  Lines expected{kBegin};
-  for (int n = 1; n <= 20; ++n) expected.push_back(reportOf(n));
-  EXPECT_EQ(pane.lines, expected) << "the rows of the blocks read before the link went";
+  EXPECT_EQ(pane.lines, testsupport::numberedReport("Faults", 20))
+      << "the rows of the blocks read before the link went";
   EXPECT_EQ(session.db.handle(), nullptr);
 
   // The server resets after losing a process; once it is back, the next search succeeds.

@@ -30,11 +30,7 @@ constexpr int kRows = 100;
 std::string reportOf(int n) { return testsupport::numberedReportLine("Faults", n); }
 
 // The report's lines from BEGIN through row `last`.
-Lines reportThrough(int last) {
-  Lines lines{kBegin};
-  for (int n = 1; n <= last; ++n) lines.push_back(reportOf(n));
-  return lines;
-}
+Lines reportThrough(int last) { return testsupport::numberedReport("Faults", last); }
 
 // Each line followed by a break, as isci-cli prints them.
 std::string printed(const Lines& lines) {

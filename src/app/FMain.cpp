@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 
 #include "app/background_search.h"
@@ -128,16 +129,19 @@ void TForm1::FormCreate() {
 
 void TForm1::bIsciClick() {
   isci::FormRequestSource source(*this);
+  std::exception_ptr failure;
   searching_ = true;
   try {
     isci::runInBackground(searchDatabase_, source, *fResult);
   } catch (...) {
-    searching_ = false;
-    // A search stopped because the window is closing has nobody left to tell.
-    if (!closeAfterSearch_) throw;
+    failure = std::current_exception();
   }
   searching_ = false;
-  if (closeAfterSearch_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  // A search stopped because the window is closing has nobody left to tell.
+  if (closeAfterSearch_)
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+  else if (failure)
+    std::rethrow_exception(failure);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

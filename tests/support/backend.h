@@ -54,6 +54,9 @@ void createNumberedTexts(const std::string& table, int rows);
 // The report line of row `n` of a table of numbered texts, keyed "F-n".
 std::string numberedReportLine(const std::string& table, int n);
 
+// The report of such a table as far as row `last`: BEGIN and the lines of rows 1 to `last`.
+std::vector<std::string> numberedReport(const std::string& table, int last);
+
 // The value of the environment variable `name`, or the empty text.
 std::string environment(const char* name);
 

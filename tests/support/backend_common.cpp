@@ -6,6 +6,7 @@
 
 #include "odbc/connection_string.h"
 #include "odbc/odbc_database.h"
+#include "search/report_line.h"
 #include "search/start_up.h"
 #include "support/backend.h"
 #include "support/raw_odbc.h"
@@ -60,6 +61,12 @@ void createNumberedTexts(const std::string& table, int rows) {
 std::string numberedReportLine(const std::string& table, int n) {
   return "F-" + std::to_string(n) + " ==== Line: 2 ====> from " + table +
          " where Poz = " + std::to_string(n);
+}
+
+std::vector<std::string> numberedReport(const std::string& table, int last) {
+  std::vector<std::string> lines{std::string(isci::kBeginMarker)};
+  for (int n = 1; n <= last; ++n) lines.push_back(numberedReportLine(table, n));
+  return lines;
 }
 
 std::string environment(const char* name) {
