@@ -20,7 +20,10 @@ std::size_t countMatchingLines(const std::vector<std::string>& texts, std::strin
   isci::LineMatcher matcher(std::string(term), "", trim);
   std::size_t count = 0;
   for (const std::string& text : texts)
-    isci::forEachMatchingLine(text, matcher, [&count](std::size_t, std::string_view) { ++count; });
+    isci::forEachMatchingLine(text, matcher, [&count](std::size_t, std::string_view) {
+      ++count;
+      return true;
+    });
   return count;
 }
 

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "search/line_matcher.h"
 #include "search/line_reader.h"
-#include "search/report_line.h"
-#include "search/row_search.h"
-#include "search/search_request.h"
+#include "search/search_run.h"
+#include "support/memory_database.h"
+#include "support/recording.h"
 #include "support/reference_search.h"
 
 namespace {
@@ -28,24 +27,19 @@ std::vector<std::string> referenceReport(const std::string& key, const std::stri
   return out;
 }
 
-// The tool's own pieces, put together as a search puts them together for one row: the row's
-// text searched for condition 1 as a whole, and only the lines that hold it matched.
+// The tool's report of one row: a whole search over a database holding just that row, without
+// its two markers.
 std::vector<std::string> toolReport(const std::string& key, const std::string& text,
                                     const std::string& c1, const std::string& c2, bool trim) {
+  testsupport::MemoryDatabase database({{key, text}});
   isci::SearchRequest request;
   request.condition1 = c1;
   request.condition2 = c2;
   request.trimLine = trim;
-  isci::normaliseTerms(request);
-  const isci::LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
-  std::vector<std::string> out;
-  std::string formatted;
-  isci::forEachMatchingLine(text, matcher, [&](std::size_t n, std::string_view line) {
-    formatted.clear();
-    isci::appendReportLine(formatted, key, n, line);
-    out.push_back(formatted);
-  });
-  return out;
+  testsupport::BoxSource source(request);
+  testsupport::RecordingSink sink;
+  isci::runSearch(database, source, sink);
+  return {sink.lines.begin() + 1, sink.lines.end() - 1};
 }
 
 void differ(const char* what) {

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/color_painter.h"
 #include "cli/colors.h"
-#include "cli/error_lines.h"
-#include "cli/highlight.h"
 #include "cli/line_output.h"
 #include "cli/print_sinks.h"
 #include "odbc/errors.h"
+#include "search/error_text.h"
+#include "search/line_matcher.h"
 #include "search/report_line.h"
 
 namespace {
@@ -35,7 +36,33 @@ std::string withoutColor(const std::string& text) {
   return out;
 }
 
-TEST(Highlighter, MarksEveryPlaceWhereATermIsFoundAsTheMatcherFindsIt) {
+// The places painted in the match colour in a coloured report line, counted from the start of
+// its display text.
+Spans foundSpans(const std::string& colored) {
+  const std::string match = "\33[01;31m\33[K", off = "\33[m\33[K";
+  const std::string shown = withoutColor(colored);
+  const std::size_t textStart = shown.find(" ====> ") + 7;
+  Spans spans;
+  std::size_t plain = 0;  // bytes of the uncoloured line passed so far
+  for (std::size_t i = 0; i < colored.size();) {
+    if (colored.compare(i, match.size(), match) == 0) {
+      const std::size_t end = colored.find(off, i);
+      const std::size_t length = end - i - match.size();
+      spans.push_back({plain - textStart, plain - textStart + length});
+      plain += length;
+      i = end + off.size();
+    } else if (colored[i] == '\33') {
+      while (colored[i] != 'm' && colored[i] != 'K') ++i;
+      ++i;
+    } else {
+      ++plain;
+      ++i;
+    }
+  }
+  return spans;
+}
+
+TEST(ColorPainter, MarksEveryPlaceWhereATermIsFoundAsTheMatcherFindsIt) {
   const struct {
     const char* name;
     const char* line;
@@ -63,29 +90,36 @@ TEST(Highlighter, MarksEveryPlaceWhereATermIsFoundAsTheMatcherFindsIt) {
        false,
        {{6, 11}}},
   };
+  const isci::ColorPainter painter;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const isci::Highlighter highlighter(c.condition1, c.condition2, c.trim);
-    EXPECT_EQ(highlighter.foundSpans(c.line), c.spans);
-    // Colour adds escapes and nothing else.
+    const isci::LineMatcher matcher(c.condition1, c.condition2, c.trim);
     std::string colored;
-    highlighter.appendReportLine(colored, "K", 3, c.line);
-    EXPECT_EQ(withoutColor(colored), isci::reportLine("K", 3, c.line));
+    isci::appendReportLine(colored, "K", 3, c.line, &painter, matcher.places(c.line));
+    EXPECT_EQ(foundSpans(colored), c.spans);
+    // Colour adds escapes and nothing else.
+    std::string plain;
+    isci::appendReportLine(plain, "K", 3, c.line);
+    EXPECT_EQ(withoutColor(colored), plain);
   }
 }
 
-TEST(Highlighter, ColoursKeyNumberSeparatorsAndPlacesAsGrepDoes) {
-  const isci::Highlighter highlighter("from", "", true);
-  std::string line;
-  highlighter.appendReportLine(line, "Q-1", 12, "  select FROM t ");
+TEST(ColorPainter, ColoursKeyNumberSeparatorsAndPlacesAsGrepDoes) {
+  const isci::ColorPainter painter;
+  const isci::LineMatcher matcher("from", "", true);
+  const auto colored = [&](std::string_view key, std::size_t number, std::string_view text) {
+    std::string line;
+    isci::appendReportLine(line, key, number, text, &painter, matcher.places(text));
+    return line;
+  };
+  std::string line = colored("Q-1", 12, "  select FROM t ");
   EXPECT_EQ(line,
             "\33[35m\33[KQ-1\33[m\33[K"
             "\33[36m\33[K ==== Line: \33[m\33[K"
             "\33[32m\33[K12\33[m\33[K"
             "\33[36m\33[K ====> \33[m\33[K"
             "select \33[01;31m\33[KFROM\33[m\33[K t");
-  line.clear();
-  highlighter.appendReportLine(line, "", 1, "from");
+  line = colored("", 1, "from");
   EXPECT_EQ(line.rfind("\33[36m\33[K ==== Line: ", 0), 0u) << "an empty key gets no colour";
 }
 
@@ -139,12 +173,12 @@ TEST(KeyPrinter, PrintsEachRowsKeyOnceInReportOrderWithoutMarkers) {
     isci::KeyPrinter keys(printed.output, color);
     keys.startReport();
     keys.addMarker(isci::kBeginMarker);
-    // Row 2 shares row 1's key and is a row of its own; row 3 has two found lines.
-    const isci::FoundLine found[] = {{1, "Q", 1, "a", "Q ==== Line: 1 ====> a"},
-                                     {2, "Q", 4, "a", "Q ==== Line: 4 ====> a"},
-                                     {3, "R-1", 1, "a", "R-1 ==== Line: 1 ====> a"},
-                                     {3, "R-1", 2, "a", "R-1 ==== Line: 2 ====> a"}};
-    for (const isci::FoundLine& line : found) keys.addFound(line);
+    // Row 2 shares row 1's key and is a row of its own; once a row's key is printed, the rest
+    // of its lines are not wanted.
+    const isci::LineMatcher matcher("a", "", true);
+    const isci::FoundLine found[] = {
+        {1, "Q", 1, "a", matcher}, {2, "Q", 4, "a", matcher}, {3, "R-1", 1, "a", matcher}};
+    for (const isci::FoundLine& line : found) EXPECT_EQ(keys.addFound(line), isci::Next::Row);
     keys.addMarker(isci::kEndMarker);
     keys.finish();
     EXPECT_EQ(printed.text(), color ? "\33[35m\33[KQ\33[m\33[K\n\33[35m\33[KQ\33[m\33[K\n"

@@ -107,9 +107,10 @@ TEST_F(FaultTest, SessionEndedByTheServerMidSearchIsReportedAndTheNextSearchSucc
 class KillingPane : public testsupport::RecordingSink {
  public:
   explicit KillingPane(std::size_t lines) : lines_(lines) {}
-  void addFound(const isci::FoundLine& found) override {
-    RecordingSink::addFound(found);
+  isci::Next addFound(const isci::FoundLine& found) override {
+    const isci::Next next = RecordingSink::addFound(found);
     if (lines.size() == lines_) killed = testsupport::killIdleSession();
+    return next;
   }
   bool killed = false;
 

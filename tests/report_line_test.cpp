@@ -25,7 +25,9 @@ class ReportLineTest : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportLineTest, Formats) {
   const ReportCase& c = GetParam();
-  EXPECT_EQ(isci::reportLine(c.key, c.lineNumber, c.line), c.report);
+  std::string report = "kept ";
+  isci::appendReportLine(report, c.key, c.lineNumber, c.line);
+  EXPECT_EQ(report, "kept " + c.report) << "appended to what was there";
 }
 
 INSTANTIATE_TEST_SUITE_P(

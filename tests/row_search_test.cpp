@@ -20,6 +20,7 @@ Found rowSearch(const std::string& text, const std::string& term1, const std::st
   isci::LineMatcher matcher(term1, term2, trim);
   isci::forEachMatchingLine(text, matcher, [&found](std::size_t n, std::string_view line) {
     found.emplace_back(n, std::string(line));
+    return true;
   });
   return found;
 }

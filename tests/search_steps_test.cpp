@@ -44,10 +44,10 @@ const Lines kFound = {"A-1 ==== Line: 2 ====> FROM t", "A-1 ==== Line: 3 ====> f
 // Keeps the parts of every found line besides the lines themselves.
 class PartsSink : public testsupport::RecordingSink {
  public:
-  void addFound(const isci::FoundLine& found) override {
-    RecordingSink::addFound(found);
+  isci::Next addFound(const isci::FoundLine& found) override {
     parts.push_back(std::to_string(found.row) + "|" + std::string(found.key) + "|" +
                     std::to_string(found.number) + "|" + std::string(found.line));
+    return RecordingSink::addFound(found);
   }
   Lines parts;
 };
@@ -61,7 +61,6 @@ TEST(SearchSteps, ReconnectsRunsTheQueryAndReportsEveryFoundLineInOrder) {
   EXPECT_EQ(sink.lines, (Lines{kBegin, kFound[0], kFound[1], kFound[2], kEnd}));
   EXPECT_EQ(sink.parts, (Lines{"1|A-1|2|  FROM t", "1|A-1|3|from u", "3||1|From v"}));
   EXPECT_EQ(summary.foundLines, 3u);
-  EXPECT_EQ(summary.reportLines(), 5u);
   EXPECT_EQ(sink.starts, 1);
   EXPECT_EQ(sink.finishes, 1);
   EXPECT_EQ(source.boxes.condition1, "from");

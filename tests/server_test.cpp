@@ -28,9 +28,6 @@ TEST(Server, StartUpValuesRunUnchanged) {
   testsupport::RecordingSink pane;
   testsupport::Session session;
   session.search(source, pane);
-  EXPECT_EQ(session.stmt.sql(),
-            "select Kljuc + '-' + Cast(Poz as VarChar(4)) as Polje, SQLExp from RunSQLPost order "
-            "by Kljuc, Poz");
   EXPECT_EQ(pane.lines,
             (Lines{std::string(isci::kBeginMarker), "ARCH-2 ==== Line: 3 ====> set c = FPOGOJ1",
                    "ORDERS-10 ==== Line: 1 ====> select fPogoj1", std::string(isci::kEndMarker)}));

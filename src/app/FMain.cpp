@@ -111,7 +111,7 @@ TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
   fResult->setFocus();
 
   connect(bIsci, &QPushButton::clicked, this,
-          [this, &errors] { errors.run(Database, [this] { bIsciClick(); }); });
+          [this, &errors] { errors.run(searchDatabase_, [this] { bIsciClick(); }); });
 
   FormCreate();
 }

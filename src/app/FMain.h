@@ -4,9 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "odbc/connection.h"
 #include "odbc/odbc_database.h"
-#include "odbc/statement.h"
 #include "search/start_up.h"
 
 class QCheckBox;
@@ -22,13 +20,16 @@ class ErrorDisplay;
 
 // The tool's one window: the boxes of a search, the search button and the result pane.
 class TForm1 : public QWidget {
+  // The connection and its statement, which the search runs on; declared first, since the two
+  // names below refer into it.
+  odbc::OdbcDatabase searchDatabase_{std::string(isci::kDriverName)};
+
  public:
   // Builds the window from its design and runs FormCreate; touches no ODBC handle.
   explicit TForm1(isci::ErrorDisplay& errors, QWidget* parent = nullptr);
 
-  // Declared before Hstmt, so that the statement is released before its connection.
-  odbc::Connection Database{std::string(isci::kDriverName)};
-  odbc::Statement Hstmt{Database};
+  odbc::Connection& Database = searchDatabase_.connection();
+  odbc::Statement& Hstmt = searchDatabase_.statement();
 
   QFrame* Panel1;
   QLabel* Label1;
@@ -74,7 +75,6 @@ class TForm1 : public QWidget {
   QLineEdit* edit(const char* name, int left, int top, int width, int height,
                   std::string_view text);
 
-  odbc::OdbcDatabase searchDatabase_{Database, Hstmt};
   double scale_ = 1.0;
   bool framed_ = false;
   bool searching_ = false;

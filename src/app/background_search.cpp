@@ -98,10 +98,9 @@ SearchSummary runInBackground(SearchDatabase& database, RequestSource& source,
   });
   loop.exec();
   search.join();
-  // Anything the loop left undone: the last lines, and the terms when it was ended early.
+  // Anything the loop left undone when it was ended early: the terms and the report's end.
   QCoreApplication::sendPostedEvents(&loop);
-  writer.showPending();
-  writer.endReport();
+  QCoreApplication::sendPostedEvents(&pane);
   if (failure) std::rethrow_exception(failure);
   return summary;
 }

@@ -19,7 +19,7 @@ void showCriticalBox(const QString& caption, const QString& text) {
 ErrorDisplay::ErrorDisplay(QString caption, ErrorBox box)
     : caption_(std::move(caption)), box_(std::move(box)) {}
 
-void ErrorDisplay::run(odbc::Connection& database, const std::function<void()>& handler) {
+void ErrorDisplay::run(SearchDatabase& database, const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {

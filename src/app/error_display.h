@@ -4,7 +4,7 @@
 #include <exception>
 #include <functional>
 
-#include "odbc/connection.h"
+#include "search/search_database.h"
 
 namespace isci {
 
@@ -23,7 +23,7 @@ class ErrorDisplay {
 
   // Runs `handler`; an error leaving it is shown and then discarded on `database`, which lets
   // the connection go after a lost link.
-  void run(odbc::Connection& database, const std::function<void()>& handler);
+  void run(SearchDatabase& database, const std::function<void()>& handler);
 
   // Shows the error's message, with the closing period rule, under the application title.
   void show(const std::exception& error);

@@ -14,10 +14,31 @@ void PaneWriter::startReport() {
   clear_ = true;
 }
 
-void PaneWriter::append(std::string_view line) {
-  const std::lock_guard<std::mutex> lock(mutex_);
+std::string& PaneWriter::newLine(std::unique_lock<std::mutex>& lock) {
+  lock = std::unique_lock<std::mutex>(mutex_);
   if (!pending_.empty()) pending_.push_back('\n');
-  pending_.append(line);
+  return pending_;
+}
+
+void PaneWriter::addMarker(std::string_view marker) {
+  std::unique_lock<std::mutex> lock;
+  newLine(lock).append(marker);
+}
+
+Next PaneWriter::addFound(const FoundLine& found) {
+  std::unique_lock<std::mutex> lock;
+  appendReportLine(newLine(lock), found.key, found.number, found.line);
+  return Next::Line;
+}
+
+void PaneWriter::finish() noexcept {
+  QMetaObject::invokeMethod(
+      &pane_,
+      [this] {
+        showPending();
+        endReport();
+      },
+      Qt::QueuedConnection);
 }
 
 void PaneWriter::showPending() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/report_line.h"
 #include "search/search_io.h"
 
 class QPlainTextEdit;
@@ -20,20 +21,20 @@ class PaneWriter : public ReportSink {
   PaneWriter& operator=(const PaneWriter&) = delete;
 
   void startReport() override;
-  void addMarker(std::string_view marker) override { append(marker); }
-  void addFound(const FoundLine& found) override { append(found.report); }
-  // Nothing to do here: the box's thread shows the rest once the search has ended.
-  void finish() noexcept override {}
+  void addMarker(std::string_view marker) override;
+  Next addFound(const FoundLine& found) override;
+  // Hands the end of the report to the box's thread, which shows the last lines and ends the
+  // report there once it has shown the batches before them: the box takes undo steps again,
+  // counts as unmodified, and shows its start.
+  void finish() noexcept override;
 
   // Shows what was added since the last call; on the box's thread only.
   void showPending();
 
-  // Ends the report in the box: its undo history starts afresh and it counts as unmodified;
-  // on the box's thread only, after the last showPending.
-  void endReport();
-
  private:
-  void append(std::string_view line);
+  // Starts a line of the pending text and returns it, with the lock held by `lock`.
+  std::string& newLine(std::unique_lock<std::mutex>& lock);
+  void endReport();
 
   QPlainTextEdit& pane_;
   std::mutex mutex_;

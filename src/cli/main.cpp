@@ -8,22 +8,18 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/colors.h"
-#include "cli/error_lines.h"
-#include "cli/highlight.h"
 #include "cli/line_output.h"
 #include "cli/print_sinks.h"
 #include "cli/signal_watch.h"
 #include "cli/term_warnings.h"
-#include "odbc/connection.h"
 #include "odbc/environment.h"
 #include "odbc/odbc_database.h"
-#include "odbc/statement.h"
+#include "search/error_text.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
 
@@ -57,13 +53,7 @@ std::unique_ptr<isci::ReportSink> sinkFor(const isci::CliOptions& options,
   const bool color =
       isci::colorWanted(options.color, terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
   if (options.keysOnly) return std::make_unique<isci::KeyPrinter>(output, color);
-  std::optional<isci::Highlighter> highlighter;
-  if (color) {
-    isci::SearchRequest lowered = options.request;
-    isci::normaliseTerms(lowered);
-    highlighter.emplace(lowered.condition1, lowered.condition2, lowered.trimLine);
-  }
-  return std::make_unique<isci::ReportPrinter>(output, std::move(highlighter));
+  return std::make_unique<isci::ReportPrinter>(output, color);
 }
 
 // Runs the search and returns the exit status; a write error is left for the caller to report.
@@ -75,15 +65,13 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
 
   const std::unique_ptr<isci::ReportSink> sink = sinkFor(options, output);
   ArgumentSource source(request);
-  odbc::Connection database{std::string(isci::kDriverName)};
-  odbc::Statement hstmt(database);
-  odbc::OdbcDatabase odbcDatabase(database, hstmt);
+  odbc::OdbcDatabase database{std::string(isci::kDriverName)};
   // Made before any ODBC call, so that no thread a driver starts can take the signals. Stopping
   // the database cancels the running statement and ends the search at its next step; when the
   // search still does not end (a driver call that no cancel reaches, such as a login waiting
   // for its answer), the process ends from the watch's thread with what it had printed, unless
   // the main thread is writing.
-  isci::SignalWatch watch([&odbcDatabase] { odbcDatabase.stop(); },
+  isci::SignalWatch watch([&database] { database.stop(); },
                           [&program](int signal) {
                             if (ftrylockfile(stdout) == 0) {
                               std::fflush(stdout);
@@ -94,7 +82,7 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
                           });
   int status = 2;
   try {
-    const isci::SearchSummary summary = isci::runSearch(odbcDatabase, source, *sink);
+    const isci::SearchSummary summary = isci::runSearch(database, source, *sink);
     status = summary.foundLines > 0 ? 0 : 1;
     watch.stop();
   } catch (const std::exception& e) {

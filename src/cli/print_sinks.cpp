@@ -1,28 +1,31 @@
 #include "cli/print_sinks.h"
 
+#include <vector>
+
+#include "search/report_line.h"
+
 namespace isci {
 
-void ReportPrinter::addFound(const FoundLine& found) {
-  if (!highlighter_) {
-    output_.writeLine(found.report);
-    return;
-  }
-  colored_.clear();
-  highlighter_->appendReportLine(colored_, found.key, found.number, found.line);
-  output_.writeLine(colored_);
+Next ReportPrinter::addFound(const FoundLine& found) {
+  line_.clear();
+  if (color_)
+    appendReportLine(line_, found.key, found.number, found.line, &painter_, found.places());
+  else
+    appendReportLine(line_, found.key, found.number, found.line);
+  output_.writeLine(line_);
+  return Next::Line;
 }
 
-// Rows are told apart by their place in the result: two rows may well share a key.
-void KeyPrinter::addFound(const FoundLine& found) {
-  if (found.row == lastRow_) return;
-  lastRow_ = found.row;
+// One key is all a row needs, so the rest of its lines are never matched.
+Next KeyPrinter::addFound(const FoundLine& found) {
   if (!color_) {
     output_.writeLine(found.key);
-    return;
+    return Next::Row;
   }
-  colored_.clear();
-  Highlighter::appendKey(colored_, found.key);
-  output_.writeLine(colored_);
+  line_.clear();
+  painter_.paint(line_, ReportPiece::Key, found.key);
+  output_.writeLine(line_);
+  return Next::Row;
 }
 
 }  // namespace isci

@@ -10,6 +10,14 @@
 
 namespace odbc {
 
+namespace {
+
+// The cursor library and isolation level every connection works with.
+constexpr SQLULEN kCursorLibrary = SQL_CUR_USE_DRIVER;
+constexpr SQLUINTEGER kIsolationLevel = SQL_TXN_READ_COMMITTED;
+
+}  // namespace
+
 Connection::Connection(std::string driver) { settings.driver = std::move(driver); }
 
 Connection::~Connection() { release(); }
@@ -28,12 +36,14 @@ void Connection::open() {
     dbc_ = Handle(SQL_HANDLE_DBC, h);
   }
   SQLHDBC dbc = dbc_.get();
+  // Read first and set only where it differs: the calls a driver sees, and their order, are
+  // part of what the tool promises, and the trace tests pin them.
   SQLULEN cursors = 0;
   check(SQLGetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS, &cursors, 0, nullptr), SQL_HANDLE_DBC, dbc,
         this);
-  if (cursors != cursorLibrary)
+  if (cursors != kCursorLibrary)
     check(SQLSetConnectAttr(dbc, SQL_ATTR_ODBC_CURSORS,
-                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(cursorLibrary)), 0),
+                            reinterpret_cast<SQLPOINTER>(kCursorLibrary), 0),
           SQL_HANDLE_DBC, dbc, this);
 
   std::string text = buildConnectionString(settings);
@@ -44,11 +54,12 @@ void Connection::open() {
         SQL_HANDLE_DBC, dbc, this);
   connected_ = true;
 
+  // As above; a driver that cannot tell its level is left at it.
   SQLUINTEGER isolation = 0;
   if (succeeded(SQLGetConnectAttr(dbc, SQL_ATTR_TXN_ISOLATION, &isolation, 0, nullptr)) &&
-      isolation != isolationLevel)
+      isolation != kIsolationLevel)
     check(SQLSetConnectAttr(dbc, SQL_ATTR_TXN_ISOLATION,
-                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(isolationLevel)), 0),
+                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kIsolationLevel)), 0),
           SQL_HANDLE_DBC, dbc, this);
 }
 

@@ -26,8 +26,6 @@ class Connection {
   ~Connection();
 
   ConnectionSettings settings;
-  SQLUINTEGER cursorLibrary = SQL_CUR_USE_DRIVER;
-  SQLUINTEGER isolationLevel = SQL_TXN_READ_COMMITTED;
 
   // Connects with the current settings unless already connected; throws DriverError.
   void open();
@@ -36,9 +34,6 @@ class Connection {
   void close();
 
   bool connected() const noexcept { return connected_; }
-
-  // Drops statements, connection and handle after a lost link; reports nothing.
-  void release() noexcept;
 
   // Called once a reported error is discarded: releases the connection when the error is a
   // driver error of this connection with an SQLSTATE of class 08.
@@ -50,6 +45,8 @@ class Connection {
   friend class Statement;
   void attach(Statement* statement) { statements_.push_back(statement); }
   void detach(Statement* statement) noexcept;
+  // Drops statements, connection and handle after a lost link; reports nothing.
+  void release() noexcept;
 
   Handle dbc_;
   bool connected_ = false;

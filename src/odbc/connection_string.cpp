@@ -28,7 +28,6 @@ std::string credential(const std::string& value) {
 
 std::string buildConnectionString(const ConnectionSettings& settings) {
   std::string out;
-  if (!settings.dataSource.empty()) out += "DSN=" + settings.dataSource + ";";
   if (!settings.userName.empty()) out += "UID=" + credential(settings.userName) + ";";
   if (!settings.password.empty()) out += "PWD=" + credential(settings.password) + ";";
   if (!settings.driver.empty()) out += "DRIVER=" + settings.driver + ";";

@@ -5,9 +5,9 @@
 
 namespace odbc {
 
-// What goes into a driver connection string, element by element.
+// What goes into a driver connection string, element by element. A search never names a data
+// source: the driver and the attributes say everything.
 struct ConnectionSettings {
-  std::string dataSource;
   std::string userName;
   std::string password;
   std::string driver;

@@ -2,16 +2,17 @@
 
 #include <sql.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "search/search_error.h"
 
 namespace odbc {
 
 // Any failure of the database layer.
-class DatabaseError : public std::runtime_error {
+class DatabaseError : public isci::DatabaseFailure {
  public:
-  using std::runtime_error::runtime_error;
+  using isci::DatabaseFailure::DatabaseFailure;
 };
 
 // A failure found by this layer's own checks, before or around the driver.
@@ -44,13 +45,13 @@ class DriverError : public PackError {
   // True when a record's SQLSTATE is of class 08, a lost or refused connection.
   bool isCommunicationFailure() const noexcept;
 
+  // The message, then the further records' messages in the driver's order.
+  std::vector<std::string> messages() const override;
+
  private:
   SQLRETURN returnCode_;
   std::vector<DiagRecord> records_;
   const void* origin_;
 };
-
-// Returns the message a DriverError shows for this return code and these records.
-std::string driverErrorMessage(SQLRETURN returnCode, const std::vector<DiagRecord>& records);
 
 }  // namespace odbc

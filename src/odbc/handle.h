@@ -31,7 +31,6 @@ class Handle {
   }
 
   SQLHANDLE get() const noexcept { return handle_; }
-  SQLSMALLINT type() const noexcept { return type_; }
   explicit operator bool() const noexcept { return handle_ != nullptr; }
 
  private:

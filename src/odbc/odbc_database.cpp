@@ -3,7 +3,6 @@
 namespace odbc {
 
 void setLogin(ConnectionSettings& settings, const isci::Login& login) {
-  settings.dataSource.clear();
   settings.userName = login.user;
   settings.password = login.password;
   settings.attributes = {"SERVER=" + login.server, "DATABASE=" + login.database};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "odbc/connection.h"
 #include "odbc/statement.h"
@@ -12,28 +13,36 @@ namespace odbc {
 // server and database as the two attributes; the driver is left as it is.
 void setLogin(ConnectionSettings& settings, const isci::Login& login);
 
-// A search's database over one ODBC connection and its statement, which the caller owns.
+// A search's database: one ODBC connection and the statement bound to it, owned together so
+// that the statement is always released before its connection.
 class OdbcDatabase : public isci::SearchDatabase {
  public:
-  OdbcDatabase(Connection& connection, Statement& statement) noexcept
-      : connection_(connection), statement_(statement) {}
+  // A database on the driver registered as `driver`; no ODBC call is made until a search.
+  explicit OdbcDatabase(std::string driver) : connection_(std::move(driver)) {}
+  OdbcDatabase(const OdbcDatabase&) = delete;
+  OdbcDatabase& operator=(const OdbcDatabase&) = delete;
+
+  // The connection and its statement, for the window that shows them as its own objects and
+  // for tests that work the statement directly.
+  Connection& connection() noexcept { return connection_; }
+  Statement& statement() noexcept { return statement_; }
 
   void reconnect(const isci::Login& login) override;
   void execute(const std::string& sql) override;
   bool nextRow() override;
   std::string_view columnText(int number) override { return statement_.columnText(number); }
   void closeStatement() override { statement_.close(); }
-
-  // Stops the search running on this database, and any later one: a statement that is running
-  // is cancelled on the server, and the next step throws isci::SearchStopped. Safe from any
-  // thread; a login under way cannot be cut short and ends first.
-  void stop() noexcept;
+  // A login under way cannot be cut short: it ends first.
+  void stop() noexcept override;
+  void discardError(const std::exception& error) noexcept override {
+    connection_.discardError(error);
+  }
 
  private:
   void throwIfStopped() const;
 
-  Connection& connection_;
-  Statement& statement_;
+  Connection connection_;
+  Statement statement_{connection_};
   std::atomic<bool> stopped_{false};
 };
 

@@ -130,6 +130,8 @@ void Statement::setSql(std::string sql) {
   sql_ = std::move(sql);
 }
 
+// Read first and set only where it differs: the calls a driver sees, and their order, are part
+// of what the tool promises, and the trace tests pin them.
 void Statement::setAttributeWhereDifferent(SQLINTEGER attribute, SQLULEN wanted) {
   SQLHSTMT h = stmt_.get();
   SQLULEN current = 0;

@@ -32,7 +32,6 @@ class Statement {
 
   // Stores the statement text, closing an open cursor first.
   void setSql(std::string sql);
-  const std::string& sql() const noexcept { return sql_; }
 
   // Runs the text directly (never prepared), connecting and allocating the handle as needed.
   void execute();

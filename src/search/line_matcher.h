@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "search/span.h"
 #include "search/term_finder.h"
 
 namespace isci {
@@ -18,6 +20,10 @@ class LineMatcher {
 
   // Finds condition 1 in a row's raw text, so that only the lines it lies in need matching.
   const TermFinder& condition1() const noexcept { return condition1_; }
+
+  // Every place in `line` where either term is found as matches() finds it (across blanks while
+  // they are trimmed), in order, with places that overlap or touch joined.
+  std::vector<Span> places(std::string_view line) const;
 
  private:
   TermFinder condition1_;

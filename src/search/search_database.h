@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ class SearchDatabase {
   virtual std::string_view columnText(int number) = 0;
   // Closes the statement's cursor; the connection stays open for the next search to close.
   virtual void closeStatement() = 0;
+
+  // Stops the search running on this database, and any later one: the running statement is
+  // cancelled where the database can, and the next step throws SearchStopped. Safe from any
+  // thread.
+  virtual void stop() noexcept = 0;
+
+  // Called once a failure of a search on this database has been reported: a database whose
+  // link was lost lets its connection go, so that the next search starts on a fresh one.
+  virtual void discardError(const std::exception& error) noexcept = 0;
 };
 
 }  // namespace isci

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
+#include "search/line_matcher.h"
 #include "search/search_request.h"
+#include "search/span.h"
 
 namespace isci {
 
@@ -17,15 +20,23 @@ class RequestSource {
   virtual void writeTerms(std::string_view condition1, std::string_view condition2) = 0;
 };
 
-// One line the search found, in its parts and as the report shows it. The views stay valid
-// only during the call that hands the line over.
+// One line the search found, in its parts; a printer formats it as it shows it. The views stay
+// valid only during the call that hands the line over.
 struct FoundLine {
-  std::size_t row;          // the row's place in the result, from 1
-  std::string_view key;     // the row's key: column 1 as text
-  std::size_t number;       // the line's number in the row's text, from 1
-  std::string_view line;    // the line as cut from the text, before display trimming
-  std::string_view report;  // the whole report line
+  std::size_t row;             // the row's place in the result, from 1
+  std::string_view key;        // the row's key: column 1 as text
+  std::size_t number;          // the line's number in the row's text, from 1
+  std::string_view line;       // the line as cut from the text, before display trimming
+  const LineMatcher& matcher;  // what found it
+
+  // The places in `line` where the terms were found, in order and joined where they meet;
+  // worked out only when asked, since most printers never ask.
+  std::vector<Span> places() const { return matcher.places(line); }
 };
+
+// What a sink wants once it has a found line: the rest of the row's lines, only the rows
+// after this one, or nothing more (the search then ends as if the rows had run out).
+enum class Next { Line, Row, Stop };
 
 // Where a search writes its report: the two markers and the found lines between them, in
 // order. A window can replace what it showed before; a stream can only go on writing.
@@ -36,9 +47,11 @@ class ReportSink {
   virtual void startReport() = 0;
   // Adds a marker line (BEGIN or END).
   virtual void addMarker(std::string_view marker) = 0;
-  // Adds the report line of a found line.
-  virtual void addFound(const FoundLine& found) = 0;
-  // The search has ended, done or failed: everything added is shown once this returns.
+  // Adds a found line and says what the sink wants next.
+  virtual Next addFound(const FoundLine& found) = 0;
+  // The search has ended, done or failed, and nothing more comes: the sink completes what it
+  // shows (a stream writes out what it holds, a window takes the last lines and ends its
+  // report).
   virtual void finish() noexcept = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "search/search_run.h"
 
-#include <string>
-
 #include "search/line_matcher.h"
 #include "search/report_line.h"
 #include "search/row_search.h"
@@ -39,14 +37,12 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
 
   const LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
   SearchSummary summary;
-  std::string report;
-  for (std::size_t row = 1; database.nextRow(); ++row) {
+  for (std::size_t row = 1; !summary.stoppedEarly && database.nextRow(); ++row) {
     forEachMatchingLine(database.columnText(2), matcher, [&](std::size_t n, std::string_view line) {
-      const std::string_view key = database.columnText(1);
-      report.clear();
-      appendReportLine(report, key, n, line);
-      sink.addFound({row, key, n, line, report});
       ++summary.foundLines;
+      const Next next = sink.addFound({row, database.columnText(1), n, line, matcher});
+      summary.stoppedEarly = next == Next::Stop;
+      return next == Next::Line;
     });
   }
   sink.addMarker(kEndMarker);

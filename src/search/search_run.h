@@ -9,8 +9,8 @@ namespace isci {
 
 // What a finished search reported.
 struct SearchSummary {
-  std::size_t foundLines = 0;  // the report lines between the two markers
-  std::size_t reportLines() const noexcept { return foundLines + 2; }
+  std::size_t foundLines = 0;  // the found lines handed to the sink
+  bool stoppedEarly = false;   // the sink wanted no more before the rows ran out
 };
 
 // Runs one search: reconnects with the request's login, writes the lower-cased terms back,

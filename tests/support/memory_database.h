@@ -52,6 +52,10 @@ class MemoryDatabase : public isci::SearchDatabase {
     calls.push_back("close");
     failIf(Step::CloseStatement, "close");
   }
+  void stop() noexcept override { calls.push_back("stop"); }
+  void discardError(const std::exception& error) noexcept override {
+    calls.push_back(std::string("discard ") + error.what());
+  }
 
   std::vector<std::string> calls;
 

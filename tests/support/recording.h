@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "search/report_line.h"
 #include "search/search_io.h"
 
 namespace testsupport {
@@ -18,7 +19,10 @@ class RecordingSink : public isci::ReportSink {
     ++starts;
   }
   void addMarker(std::string_view marker) override { lines.emplace_back(marker); }
-  void addFound(const isci::FoundLine& found) override { lines.emplace_back(found.report); }
+  isci::Next addFound(const isci::FoundLine& found) override {
+    isci::appendReportLine(lines.emplace_back(), found.key, found.number, found.line);
+    return isci::Next::Line;
+  }
   void finish() noexcept override { ++finishes; }
 
   std::vector<std::string> lines;

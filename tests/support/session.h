@@ -6,10 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "odbc/connection.h"
 #include "odbc/errors.h"
 #include "odbc/odbc_database.h"
-#include "odbc/statement.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
 
@@ -28,12 +26,11 @@ std::optional<Error> thrown(Work&& work) {
   return std::nullopt;
 }
 
-// The database objects a front end owns, a connection and its statement, with the search's
-// view of them.
+// The database a front end owns, with its connection and statement at hand.
 struct Session {
-  odbc::Connection db{std::string(isci::kDriverName)};
-  odbc::Statement stmt{db};
-  odbc::OdbcDatabase database{db, stmt};
+  odbc::OdbcDatabase database{std::string(isci::kDriverName)};
+  odbc::Connection& db = database.connection();
+  odbc::Statement& stmt = database.statement();
 
   // Runs one search on this connection.
   isci::SearchSummary search(isci::RequestSource& source, isci::ReportSink& sink) {
@@ -47,7 +44,7 @@ struct Session {
     try {
       search(source, sink);
     } catch (const Error& error) {
-      db.discardError(error);
+      database.discardError(error);
       return error;
     }
     ADD_FAILURE() << "the search succeeded";
