@@ -14,6 +14,7 @@
 #include "search/report_line.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
+#include "support/markers.h"
 #include "support/recording.h"
 #include "support/run_cli.h"
 #include "support/session.h"
@@ -23,7 +24,7 @@ namespace {
 using testsupport::backend;
 using Lines = std::vector<std::string>;
 
-const std::string kBegin(isci::kBeginMarker);
+using testsupport::kBegin;
 
 struct BadInput {
   const char* name;

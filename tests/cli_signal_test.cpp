@@ -19,6 +19,7 @@
 #include "search/report_line.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
+#include "support/markers.h"
 #include "support/postgres_faults.h"
 #include "support/raw_odbc.h"
 #include "support/run_cli.h"
@@ -29,7 +30,7 @@ using namespace std::chrono_literals;
 using testsupport::backend;
 using testsupport::CliProcess;
 
-const std::string kBegin = std::string(isci::kBeginMarker) + "\n";
+const std::string& kBegin = testsupport::kBeginPrinted;
 const std::string kInterrupted = "isci-cli: search interrupted\n";
 constexpr int kRows = 100;
 

@@ -7,6 +7,7 @@
 #include "search/error_text.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
+#include "support/markers.h"
 #include "support/recording.h"
 #include "support/run_cli.h"
 #include "support/session.h"
@@ -15,8 +16,8 @@ namespace {
 
 using testsupport::backend;
 
-const std::string kBegin = "---------------------BEGIN---------------------\n";
-const std::string kEnd = "----------------------END----------------------\n";
+const std::string& kBegin = testsupport::kBeginPrinted;
+const std::string& kEnd = testsupport::kEndPrinted;
 
 // A report line as --color shows it, with grep's colours; the places in `text` that a term was
 // found in are written in brackets.

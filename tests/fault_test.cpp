@@ -14,6 +14,7 @@
 #include "search/report_line.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
+#include "support/markers.h"
 #include "support/postgres_faults.h"
 #include "support/raw_odbc.h"
 #include "support/recording.h"
@@ -25,8 +26,8 @@ namespace {
 using testsupport::backend;
 using Lines = std::vector<std::string>;
 
-const std::string kBegin(isci::kBeginMarker);
-const std::string kEnd(isci::kEndMarker);
+using testsupport::kBegin;
+using testsupport::kEnd;
 constexpr int kRows = 100;
 
 // False where the build or the run adds memory of its own to every process: under
@@ -149,11 +150,14 @@ TEST_F(FaultTest, ServerDownWhenASearchStartsGivesAClearErrorUntilItIsBack) {
                                "-t", r.table,  "-o", r.orderBy,  "FROM"};
   {
     testsupport::ServerOutage outage;
+    std::string said;  // what the last refused search would print, a line per record
     for (int attempt = 1; attempt <= 2; ++attempt) {
       SCOPED_TRACE(attempt);
       source.boxes.condition1 = "FROM";
       const auto error = session.failingSearch<odbc::DriverError>(source, pane);
       ASSERT_TRUE(error);
+      said.clear();
+      for (const std::string& line : isci::errorLines(*error)) said += line + "\n";
       EXPECT_STRNE(error->what(), "");
       EXPECT_TRUE(error->isCommunicationFailure()) << sqlStates(*error);
       EXPECT_EQ(pane.lines, Lines{kBegin});
@@ -163,8 +167,7 @@ TEST_F(FaultTest, ServerDownWhenASearchStartsGivesAClearErrorUntilItIsBack) {
     const testsupport::CliResult down = testsupport::runCli(cli, r.password);
     EXPECT_EQ(down.status, 2);
     EXPECT_EQ(down.out, kBegin + "\n");
-    EXPECT_NE(down.err.find('.'), std::string::npos);
-    EXPECT_EQ(down.err.back(), '\n');
+    EXPECT_EQ(down.err, said) << "the driver's every record, as the window's box words the first";
     outage.end();
   }
   session.search(source, pane);

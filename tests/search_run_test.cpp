@@ -9,6 +9,7 @@
 #include "search/report_line.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
+#include "support/markers.h"
 #include "support/recording.h"
 #include "support/session.h"
 
@@ -17,8 +18,8 @@ namespace {
 using testsupport::backend;
 using Lines = std::vector<std::string>;
 
-const std::string kBegin(isci::kBeginMarker);
-const std::string kEnd(isci::kEndMarker);
+using testsupport::kBegin;
+using testsupport::kEnd;
 
 // Five stored statements: breaks of every kind, a NULL text and a NULL key.
 class SearchRunTest : public testing::Test {

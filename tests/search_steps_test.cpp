@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "search/report_line.h"
 #include "search/search_run.h"
+#include "support/markers.h"
 #include "support/memory_database.h"
 #include "support/recording.h"
 
@@ -17,8 +19,8 @@ namespace {
 using testsupport::MemoryDatabase;
 using Lines = std::vector<std::string>;
 
-const std::string kBegin(isci::kBeginMarker);
-const std::string kEnd(isci::kEndMarker);
+using testsupport::kBegin;
+using testsupport::kEnd;
 
 // Three rows: two lines with "from" in the first, none in the second, one under a NULL key.
 std::vector<MemoryDatabase::Row> rows() {
@@ -81,6 +83,49 @@ TEST(SearchSteps, ASecondSearchReconnectsAndReplacesTheReport) {
   EXPECT_EQ(sink.lines, first);
   EXPECT_EQ(sink.starts, 2);
   EXPECT_EQ(database.calls.front(), "reconnect srv/db/op");
+}
+
+// A sink that answers every found line with the same wish.
+class WishingSink : public testsupport::RecordingSink {
+ public:
+  explicit WishingSink(isci::Next wish) : wish_(wish) {}
+  isci::Next addFound(const isci::FoundLine& found) override {
+    RecordingSink::addFound(found);
+    return wish_;
+  }
+
+ private:
+  isci::Next wish_;
+};
+
+// A sink that wants no more of a row is handed the next row's lines; one that wants nothing
+// more ends the search as if the rows had run out: the END marker, and the statement closed
+// without another row read.
+TEST(SearchSteps, TheSinkSaysWhetherTheRowAndTheSearchGoOn) {
+  const struct {
+    isci::Next wish;
+    Lines lines;
+    std::size_t rowsRead;
+    bool stoppedEarly;
+  } cases[] = {
+      {isci::Next::Line, {kBegin, kFound[0], kFound[1], kFound[2], kEnd}, 4, false},
+      {isci::Next::Row, {kBegin, kFound[0], kFound[2], kEnd}, 4, false},
+      {isci::Next::Stop, {kBegin, kFound[0], kEnd}, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.wish));
+    MemoryDatabase database(rows());
+    testsupport::BoxSource source(request());
+    WishingSink sink(c.wish);
+    const isci::SearchSummary summary = isci::runSearch(database, source, sink);
+    EXPECT_EQ(sink.lines, c.lines);
+    EXPECT_EQ(summary.foundLines, c.lines.size() - 2);
+    EXPECT_EQ(summary.stoppedEarly, c.stoppedEarly);
+    EXPECT_EQ(std::count(database.calls.begin(), database.calls.end(), "next"),
+              static_cast<std::ptrdiff_t>(c.rowsRead));
+    EXPECT_EQ(database.calls.back(), "close");
+    EXPECT_EQ(sink.finishes, 1);
+  }
 }
 
 TEST(SearchSteps, NoRowsGiveTheMarkersAlone) {

@@ -10,6 +10,7 @@
 #include "search/report_line.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
+#include "support/markers.h"
 #include "support/recording.h"
 #include "support/run_cli.h"
 #include "support/session.h"
@@ -19,8 +20,8 @@ namespace {
 using testsupport::backend;
 using Lines = std::vector<std::string>;
 
-const std::string kBegin(isci::kBeginMarker);
-const std::string kEnd(isci::kEndMarker);
+using testsupport::kBegin;
+using testsupport::kEnd;
 
 // The driver converts UCS-2 to UTF-8 a piece at a time, and a piece may stop short of its buffer
 // rather than split a character: every line here has two-byte characters in it.

@@ -13,6 +13,7 @@
 #include "search/report_line.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
+#include "support/markers.h"
 #include "support/recording.h"
 #include "support/run_cli.h"
 #include "support/session.h"
@@ -23,8 +24,8 @@ using namespace std::chrono_literals;
 using testsupport::backend;
 using Lines = std::vector<std::string>;
 
-const std::string kBegin(isci::kBeginMarker);
-const std::string kEnd(isci::kEndMarker);
+using testsupport::kBegin;
+using testsupport::kEnd;
 constexpr int kRows = 100;
 
 std::string reportOf(int n) { return testsupport::numberedReportLine("Faults", n); }

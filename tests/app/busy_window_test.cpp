@@ -11,8 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/FMain.h"
-#include "app/error_display.h"
+#include "app/window_fixture.h"
 #include "odbc/environment.h"
 #include "support/backend.h"
 #include "support/odbc_trace.h"
@@ -36,9 +35,8 @@ class BusyWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  QStringList shown_;
-  std::unique_ptr<isci::ErrorDisplay> errors_;
-  std::unique_ptr<TForm1> form_;
+  testsupport::WindowFixture window_;
+  TForm1* form_ = nullptr;
 
   int paneLines() const { return form_->fResult->document()->blockCount(); }
 
@@ -86,17 +84,10 @@ class BusyWindowTest : public QObject {
 
   void init() {
     testsupport::backend().exec({"drop sequence if exists searches", "create sequence searches"});
-    shown_.clear();
-    errors_ = std::make_unique<isci::ErrorDisplay>(
-        QStringLiteral("Isci"), [this](const QString&, const QString& t) { shown_ << t; });
-    form_ = std::make_unique<TForm1>(*errors_);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    window_.open();
+    form_ = window_.form.get();
   }
-  void cleanup() {
-    form_.reset();
-    errors_.reset();
-  }
+  void cleanup() { window_.close(); }
 
   // The rows that have arrived are in the pane while the server still sleeps, and the window
   // repaints meanwhile; the rest follows once it wakes.
@@ -106,10 +97,9 @@ class BusyWindowTest : public QObject {
       form_->resize(form_->width() + 40, form_->height() - 30);
       form_->repaint();
     });
-    QCOMPARE(shown_, QStringList{});
+    QCOMPARE(window_.texts(), QStringList{});
     QCOMPARE(paneLines(), 1 + kRows + 1);
-    QVERIFY(form_->fResult->toPlainText().endsWith(
-        QStringLiteral("----------------------END----------------------")));
+    QVERIFY(form_->fResult->toPlainText().endsWith(testsupport::kPaneEnd));
   }
 
   // Typing and clicking while a search runs go nowhere: the boxes keep what the search read,
@@ -124,7 +114,7 @@ class BusyWindowTest : public QObject {
       QTest::keyClick(form_->bIsci, Qt::Key_Space);
     });
     QApplication::processEvents();
-    QCOMPARE(shown_, QStringList{});
+    QCOMPARE(window_.texts(), QStringList{});
     QCOMPARE(form_->fTable->text(), table);
     QVERIFY(form_->fTrim->isChecked());
     QCOMPARE(form_->fPogoj1->text(), QStringLiteral("from"));
@@ -154,22 +144,16 @@ class BusyWindowTest : public QObject {
     QVERIFY2(awakeAfter < 2000, qPrintable(QString::number(awakeAfter)));
     QVERIFY2(searchEndedAfter < 2000, qPrintable(QString::number(searchEndedAfter)));
     QTRY_VERIFY(!form_->isVisible());
-    QCOMPARE(shown_, QStringList{});
-    QCOMPARE(form_->fResult->toPlainText(),
-             QStringLiteral("---------------------BEGIN---------------------"));
+    QCOMPARE(window_.texts(), QStringList{});
+    QCOMPARE(form_->fResult->toPlainText(), testsupport::kPaneBegin);
 
     const std::vector<std::string> during = testsupport::tracedCalls(trace);
     QVERIFY(std::find(during.begin(), during.end(), "SQLCancel") != during.end());
 
     testsupport::freshTraceFile();
-    form_.reset();
+    window_.close();
     odbc::releaseEnvironment();
-    std::vector<std::string> calls;
-    for (const std::string& call : testsupport::tracedCalls(trace))
-      if (call.rfind("SQLFreeHandle", 0) == 0 || call == "SQLDisconnect") calls.push_back(call);
-    const std::vector<std::string> expected = {"SQLFreeHandle 3", "SQLDisconnect",
-                                               "SQLFreeHandle 2", "SQLFreeHandle 1"};
-    QCOMPARE(calls, expected);
+    QCOMPARE(testsupport::tracedReleases(trace), testsupport::kReleasesAtEnd);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "app/error_display.h"
 #include "search/error_text.h"
 #include "support/backend.h"
+#include "support/markers.h"
 #include "support/session.h"
 
 // The SQL Server driver against a closed port: the login fails with a connection error (SQLSTATE
@@ -48,8 +49,7 @@ class LostLinkTest : public QObject {
     QCOMPARE(texts, QStringList{QString::fromUtf8(isci::withClosingPeriod(message))});
     QVERIFY2(handleWhileShown, "the connection went before the error was shown");
     QVERIFY(window.Database.handle() == SQL_NULL_HDBC);
-    QCOMPARE(window.fResult->toPlainText(),
-             QStringLiteral("---------------------BEGIN---------------------"));
+    QCOMPARE(window.fResult->toPlainText(), QString::fromStdString(testsupport::kBegin));
     // The login failed before the terms were read, so the box keeps what was typed.
     QCOMPARE(window.fPogoj1->text(), QStringLiteral("fPogoj1"));
   }

@@ -1,18 +1,10 @@
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
-#include <memory>
-
-#include "app/FMain.h"
-#include "app/error_display.h"
-#include "support/backend.h"
+#include "app/window_fixture.h"
 #include "support/postgres_faults.h"
 
 namespace {
 
-const QString kBegin = QStringLiteral("---------------------BEGIN---------------------");
-const QString kEnd = QStringLiteral("----------------------END----------------------");
+using testsupport::kPaneBegin;
+using testsupport::kPaneEnd;
 constexpr int kRows = 100;
 
 QString reportOf(int n) {
@@ -29,17 +21,15 @@ class PostgresWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  QStringList shown_;
-  std::unique_ptr<isci::ErrorDisplay> errors_;
-  std::unique_ptr<TForm1> form_;
+  testsupport::WindowFixture window_;
 
-  QStringList paneLines() const { return form_->fResult->toPlainText().split(QLatin1Char('\n')); }
-  void clickSearch() { QTest::mouseClick(form_->bIsci, Qt::LeftButton); }
+  QStringList paneLines() const { return window_.paneLines(); }
+  void clickSearch() { window_.clickSearch(); }
 
   static QStringList fullReport() {
-    QStringList lines{kBegin};
+    QStringList lines{kPaneBegin};
     for (int n = 1; n <= kRows; ++n) lines << reportOf(n);
-    lines << kEnd;
+    lines << kPaneEnd;
     return lines;
   }
 
@@ -50,45 +40,32 @@ class PostgresWindowTest : public QObject {
   }
 
   void init() {
-    shown_.clear();
-    errors_ = std::make_unique<isci::ErrorDisplay>(
-        QStringLiteral("Isci"), [this](const QString&, const QString& t) { shown_ << t; });
-    form_ = std::make_unique<TForm1>(*errors_);
-    const isci::SearchRequest r = testsupport::backend().request();
-    form_->fServer->setText(text(r.server));
-    form_->fDataBase->setText(text(r.database));
-    form_->fUser->setText(text(r.user));
-    form_->fPassword->setText(text(r.password));
-    form_->fTable->setText(QStringLiteral("Faults"));
-    form_->fOrderBy->setText(QStringLiteral("Poz"));
-    form_->fPogoj1->setText(QStringLiteral("FROM"));
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    window_.open();
+    window_.form->fTable->setText(QStringLiteral("Faults"));
+    window_.form->fOrderBy->setText(QStringLiteral("Poz"));
+    window_.form->fPogoj1->setText(QStringLiteral("FROM"));
   }
-  void cleanup() {
-    form_.reset();
-    errors_.reset();
-  }
+  void cleanup() { window_.close(); }
 
   void sessionEndedMidSearchKeepsTheLinesSoFar() {
-    const QString server = form_->fServer->text();
-    form_->fServer->setText(server + QStringLiteral(";UseDeclareFetch=1;Fetch=10"));
-    form_->fMemoField->setText(text(testsupport::sleepingMemoField("SQLExp", "Poz", 55)));
+    const QString server = window_.form->fServer->text();
+    window_.form->fServer->setText(server + QStringLiteral(";UseDeclareFetch=1;Fetch=10"));
+    window_.form->fMemoField->setText(text(testsupport::sleepingMemoField("SQLExp", "Poz", 55)));
     {
       testsupport::SessionKiller killer;
       clickSearch();
       QVERIFY(killer.join());
     }
-    QCOMPARE(shown_.size(), 1);
-    QVERIFY(!shown_[0].isEmpty());
-    QStringList expected{kBegin};
+    QCOMPARE(window_.shown.size(), 1);
+    QVERIFY(!window_.texts()[0].isEmpty());
+    QStringList expected{kPaneBegin};
     for (int n = 1; n <= 50; ++n) expected << reportOf(n);
     QCOMPARE(paneLines(), expected);
 
-    form_->fServer->setText(server);
-    form_->fMemoField->setText(QStringLiteral("SQLExp"));
+    window_.form->fServer->setText(server);
+    window_.form->fMemoField->setText(QStringLiteral("SQLExp"));
     clickSearch();
-    QCOMPARE(shown_.size(), 1);
+    QCOMPARE(window_.shown.size(), 1);
     QCOMPARE(paneLines(), fullReport());
   }
 
@@ -98,25 +75,25 @@ class PostgresWindowTest : public QObject {
     {
       testsupport::ServerOutage outage;
       for (int attempt = 1; attempt <= 2; ++attempt) {
-        form_->fPogoj1->setText(QStringLiteral("FROM"));
+        window_.form->fPogoj1->setText(QStringLiteral("FROM"));
         clickSearch();
-        QCOMPARE(shown_.size(), attempt);
-        QVERIFY(!shown_.last().isEmpty());
-        QCOMPARE(paneLines(), QStringList{kBegin});
-        QCOMPARE(form_->fPogoj1->text(), QStringLiteral("FROM"));
-        QVERIFY(form_->Database.handle() == nullptr);
+        QCOMPARE(window_.shown.size(), attempt);
+        QVERIFY(!window_.texts().last().isEmpty());
+        QCOMPARE(paneLines(), QStringList{kPaneBegin});
+        QCOMPARE(window_.form->fPogoj1->text(), QStringLiteral("FROM"));
+        QVERIFY(window_.form->Database.handle() == nullptr);
       }
       outage.end();
     }
     clickSearch();
-    QCOMPARE(shown_.size(), 2);
+    QCOMPARE(window_.shown.size(), 2);
     QCOMPARE(paneLines(), fullReport());
   }
 
   // After good and failed searches with a password, neither the pane, nor an error text, nor any
   // box but the password's own holds it.
   void passwordIsNeverShown() {
-    const QString password = form_->fPassword->text();
+    const QString password = window_.form->fPassword->text();
     QVERIFY(password.size() > 4);
     const QString wrong = QStringLiteral("wrong-") + password;
     struct Step {
@@ -124,25 +101,25 @@ class PostgresWindowTest : public QObject {
       QString value;
     };
     const QList<Step> steps = {
-        {form_->fTable, QStringLiteral("Faults")},
-        {form_->fTable, QStringLiteral("NoSuchTable")},
-        {form_->fDataBase, QStringLiteral("no_such_database")},
-        {form_->fPassword, wrong},
-        {form_->fServer, QStringLiteral("127.0.0.1;Port=9")},
+        {window_.form->fTable, QStringLiteral("Faults")},
+        {window_.form->fTable, QStringLiteral("NoSuchTable")},
+        {window_.form->fDataBase, QStringLiteral("no_such_database")},
+        {window_.form->fPassword, wrong},
+        {window_.form->fServer, QStringLiteral("127.0.0.1;Port=9")},
     };
     QStringList seen;
     for (const Step& step : steps) {
       const QString before = step.box->text();
       step.box->setText(step.value);
       clickSearch();
-      seen << form_->fResult->toPlainText();
+      seen << window_.form->fResult->toPlainText();
       step.box->setText(before);
     }
-    seen << shown_;
-    QCOMPARE(shown_.size(), 4);
-    for (QLineEdit* box : form_->findChildren<QLineEdit*>())
-      if (box != form_->fPassword) seen << box->text() << box->displayText();
-    seen << form_->fPassword->displayText() << form_->windowTitle();
+    seen << window_.texts();
+    QCOMPARE(window_.shown.size(), 4);
+    for (QLineEdit* box : window_.form->findChildren<QLineEdit*>())
+      if (box != window_.form->fPassword) seen << box->text() << box->displayText();
+    seen << window_.form->fPassword->displayText() << window_.form->windowTitle();
     for (const QString& s : seen) {
       QVERIFY2(!s.contains(password), qPrintable(s.left(200)));
       QVERIFY2(!s.contains(wrong), qPrintable(s.left(200)));

@@ -1,17 +1,9 @@
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
-#include <memory>
-
-#include "app/FMain.h"
-#include "app/error_display.h"
-#include "support/backend.h"
+#include "app/window_fixture.h"
 
 namespace {
 
-const QString kBegin = QStringLiteral("---------------------BEGIN---------------------");
-const QString kEnd = QStringLiteral("----------------------END----------------------");
+using testsupport::kPaneBegin;
+using testsupport::kPaneEnd;
 
 }  // namespace
 
@@ -22,18 +14,10 @@ class SearchButtonTest : public QObject {
   Q_OBJECT
 
  private:
-  struct Shown {
-    QString caption;
-    QString text;
-    QStringList paneLines;
-  };
-  QList<Shown> shown_;
-  std::unique_ptr<isci::ErrorDisplay> errors_;
-  std::unique_ptr<TForm1> form_;
+  testsupport::WindowFixture window_;
 
-  QStringList paneLines() const { return form_->fResult->toPlainText().split(QLatin1Char('\n')); }
-
-  void clickSearch() { QTest::mouseClick(form_->bIsci, Qt::LeftButton); }
+  QStringList paneLines() const { return window_.paneLines(); }
+  void clickSearch() { window_.clickSearch(); }
 
  private slots:
   void initTestCase() {
@@ -46,26 +30,11 @@ class SearchButtonTest : public QObject {
   }
 
   void init() {
-    shown_.clear();
-    errors_ = std::make_unique<isci::ErrorDisplay>(
-        QStringLiteral("Isci"), [this](const QString& caption, const QString& text) {
-          shown_.append({caption, text, paneLines()});
-        });
-    form_ = std::make_unique<TForm1>(*errors_);
-    const testsupport::Backend& backend = testsupport::backend();
-    const isci::SearchRequest r = backend.request();
-    form_->fServer->setText(QString::fromStdString(r.server));
-    form_->fDataBase->setText(QString::fromStdString(r.database));
-    form_->fUser->setText(QString::fromStdString(r.user));
-    form_->fPassword->setText(QString::fromStdString(r.password));
-    form_->fReturnField->setText(QString::fromStdString(backend.keyExpression()));
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    window_.open();
+    window_.form->fReturnField->setText(
+        QString::fromStdString(testsupport::backend().keyExpression()));
   }
-  void cleanup() {
-    form_.reset();
-    errors_.reset();
-  }
+  void cleanup() { window_.close(); }
 
   void buttonWritesTheReportAndLowerCasesTheTerms_data() {
     QTest::addColumn<QString>("term1");
@@ -76,31 +45,32 @@ class SearchButtonTest : public QObject {
     QTest::newRow("one term, two rows")
         << "STATUS"
         << ""
-        << QStringList{kBegin, "NAROCILA-1 ==== Line: 3 ====> WHERE n.Status = 'ODPRTO'",
-                       "NAROCILA-2 ==== Line: 2 ====> set Status = 'ZAPRTO'", kEnd}
+        << QStringList{kPaneBegin, "NAROCILA-1 ==== Line: 3 ====> WHERE n.Status = 'ODPRTO'",
+                       "NAROCILA-2 ==== Line: 2 ====> set Status = 'ZAPRTO'", kPaneEnd}
         << "status"
         << "";
     QTest::newRow("second term narrows") << "Status"
                                          << "ZAPRTO"
-                                         << QStringList{kBegin,
+                                         << QStringList{kPaneBegin,
                                                         "NAROCILA-2 ==== Line: 2 ====> set "
                                                         "Status = 'ZAPRTO'",
-                                                        kEnd}
+                                                        kPaneEnd}
                                          << "status"
                                          << "zaprto";
     QTest::newRow("UTF-8 text both ways")
         << QString::fromUtf8("ŠIFRA") << ""
-        << QStringList{kBegin,
+        << QStringList{kPaneBegin,
                        QString::fromUtf8("ZALOGA-1 ==== Line: 1 ====> select Šifra, Količina "
                                          "from Zaloga where Količina < 0"),
-                       kEnd}
+                       kPaneEnd}
         << QString::fromUtf8("Šifra") << "";
     QTest::newRow("only A-Z are folded")
-        << QString::fromUtf8("KOLIČINA") << "" << QStringList{kBegin, kEnd}
+        << QString::fromUtf8("KOLIČINA") << "" << QStringList{kPaneBegin, kPaneEnd}
         << QString::fromUtf8("koliČina") << "";
-    QTest::newRow("start-up term finds nothing") << "fPogoj1"
-                                                 << "" << QStringList{kBegin, kEnd} << "fpogoj1"
-                                                 << "";
+    QTest::newRow("start-up term finds nothing")
+        << "fPogoj1"
+        << "" << QStringList{kPaneBegin, kPaneEnd} << "fpogoj1"
+        << "";
   }
   void buttonWritesTheReportAndLowerCasesTheTerms() {
     QFETCH(QString, term1);
@@ -108,42 +78,43 @@ class SearchButtonTest : public QObject {
     QFETCH(QStringList, report);
     QFETCH(QString, box1);
     QFETCH(QString, box2);
-    form_->fPogoj1->setText(term1);
-    form_->fPogoj2->setText(term2);
+    window_.form->fPogoj1->setText(term1);
+    window_.form->fPogoj2->setText(term2);
     clickSearch();
-    QVERIFY2(shown_.isEmpty(), qPrintable(shown_.value(0).text));
+    QVERIFY2(window_.shown.isEmpty(), qPrintable(window_.shown.value(0).text));
     QCOMPARE(paneLines(), report);
-    QCOMPARE(form_->fPogoj1->text(), box1);
-    QCOMPARE(form_->fPogoj2->text(), box2);
+    QCOMPARE(window_.form->fPogoj1->text(), box1);
+    QCOMPARE(window_.form->fPogoj2->text(), box2);
     // A second search shows the report again in place of the first.
     clickSearch();
     QCOMPARE(paneLines(), report);
   }
 
   void failureIsShownWithThePaneAsTheSearchLeftIt() {
-    form_->fTable->setText(QStringLiteral("Nope"));
-    form_->fResult->setPlainText(QStringLiteral("typed by the operator"));
+    window_.form->fTable->setText(QStringLiteral("Nope"));
+    window_.form->fResult->setPlainText(QStringLiteral("typed by the operator"));
     clickSearch();
-    QCOMPARE(shown_.size(), 1);
-    QCOMPARE(shown_[0].caption, QStringLiteral("Isci"));
+    QCOMPARE(window_.shown.size(), 1);
+    QCOMPARE(window_.shown[0].caption, QStringLiteral("Isci"));
     // The driver's message as it words it, with a period only where it has none of its own.
     const QString expected =
         testsupport::backend().name() == "sqlite"
             ? QStringLiteral("[SQLite]no such table: Nope (1)")
             : QStringLiteral("[FreeTDS][SQL Server]Invalid object name 'Nope'.");
-    QCOMPARE(shown_[0].text, expected);
+    QCOMPARE(window_.shown[0].text, expected);
     // The pane already showed the BEGIN marker while the box was open, and keeps only that.
-    QCOMPARE(shown_[0].paneLines, QStringList{kBegin});
-    QCOMPARE(paneLines(), QStringList{kBegin});
-    QCOMPARE(form_->fPogoj1->text(), QStringLiteral("fpogoj1"));
+    QCOMPARE(window_.shown[0].paneLines, QStringList{kPaneBegin});
+    QCOMPARE(paneLines(), QStringList{kPaneBegin});
+    QCOMPARE(window_.form->fPogoj1->text(), QStringLiteral("fpogoj1"));
 
     // The window goes on: the next search runs on the same connection.
-    form_->fTable->setText(QStringLiteral("RunSQLPost"));
-    form_->fPogoj1->setText(QStringLiteral("zaprto"));
+    window_.form->fTable->setText(QStringLiteral("RunSQLPost"));
+    window_.form->fPogoj1->setText(QStringLiteral("zaprto"));
     clickSearch();
-    QCOMPARE(shown_.size(), 1);
-    QCOMPARE(paneLines(),
-             (QStringList{kBegin, "NAROCILA-2 ==== Line: 2 ====> set Status = 'ZAPRTO'", kEnd}));
+    QCOMPARE(window_.shown.size(), 1);
+    QCOMPARE(
+        paneLines(),
+        (QStringList{kPaneBegin, "NAROCILA-2 ==== Line: 2 ====> set Status = 'ZAPRTO'", kPaneEnd}));
   }
 };
 

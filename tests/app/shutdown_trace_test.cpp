@@ -55,12 +55,7 @@ class ShutdownTraceTest : public QObject {
     form.reset();
     odbc::releaseEnvironment();
 
-    std::vector<std::string> releases;
-    for (const std::string& call : testsupport::tracedCalls(trace))
-      if (call.rfind("SQLFreeHandle", 0) == 0 || call == "SQLDisconnect") releases.push_back(call);
-    const std::vector<std::string> expected = {"SQLFreeHandle 3", "SQLDisconnect",
-                                               "SQLFreeHandle 2", "SQLFreeHandle 1"};
-    QCOMPARE(releases, expected);
+    QCOMPARE(testsupport::tracedReleases(trace), testsupport::kReleasesAtEnd);
   }
 };
 

@@ -34,9 +34,8 @@ class WindowTest : public QObject {
   }
   void cleanup() { form_.reset(); }
 
-  void opensAtDesignDensity() { QCOMPARE(form_->logicalDpiY(), 96); }
-
   void captionAndSize() {
+    QVERIFY2(form_->logicalDpiY() == 96, "the sizes below are the design's at 96 dots per inch");
     QCOMPARE(form_->windowTitle(), QString::fromUtf8("Išči po SQL-u"));
     QCOMPARE(form_->frameGeometry(), QRect(192, 107, 870, 809));
   }

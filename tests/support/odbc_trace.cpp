@@ -65,4 +65,11 @@ std::string freshTraceFile() {
   return path;
 }
 
+std::vector<std::string> tracedReleases(const std::string& traceFile) {
+  std::vector<std::string> releases;
+  for (const std::string& call : tracedCalls(traceFile))
+    if (call.rfind("SQLFreeHandle", 0) == 0 || call == "SQLDisconnect") releases.push_back(call);
+  return releases;
+}
+
 }  // namespace testsupport
