@@ -8,8 +8,8 @@ namespace isci {
 
 Next ReportPrinter::addFound(const FoundLine& found) {
   line_.clear();
-  if (color_)
-    appendReportLine(line_, found.key, found.number, found.line, &painter_, found.places());
+  if (const PiecePainter* paint = painter())
+    appendReportLine(line_, found.key, found.number, found.line, paint, found.places());
   else
     appendReportLine(line_, found.key, found.number, found.line);
   output_.writeLine(line_);
@@ -18,13 +18,13 @@ Next ReportPrinter::addFound(const FoundLine& found) {
 
 // One key is all a row needs, so the rest of its lines are never matched.
 Next KeyPrinter::addFound(const FoundLine& found) {
-  if (!color_) {
+  if (const PiecePainter* paint = painter()) {
+    line_.clear();
+    paint->paint(line_, ReportPiece::Key, found.key);
+    output_.writeLine(line_);
+  } else {
     output_.writeLine(found.key);
-    return Next::Row;
   }
-  line_.clear();
-  painter_.paint(line_, ReportPiece::Key, found.key);
-  output_.writeLine(line_);
   return Next::Row;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,39 +9,42 @@
 
 namespace isci {
 
-// Prints the report as it is produced: the markers and the found lines, coloured when asked.
-class ReportPrinter : public ReportSink {
+// What the printers share: the output they write whole lines to, the painter when they colour,
+// and the line they put together. The output is written out when the search ends.
+class LinePrinter : public ReportSink {
  public:
-  ReportPrinter(LineOutput& output, bool color) noexcept : output_(output), color_(color) {}
+  LinePrinter(LineOutput& output, bool color) noexcept : output_(output), color_(color) {}
 
   void startReport() override {}
-  void addMarker(std::string_view marker) override { output_.writeLine(marker); }
-  Next addFound(const FoundLine& found) override;
   void finish() noexcept override { output_.flush(); }
 
- private:
+ protected:
+  // The painter for coloured output, or nullptr for plain.
+  const PiecePainter* painter() const noexcept { return color_ ? &painter_ : nullptr; }
+
   LineOutput& output_;
+  std::string line_;
+
+ private:
   bool color_;
   ColorPainter painter_;
-  std::string line_;
+};
+
+// Prints the report as it is produced: the markers and the found lines.
+class ReportPrinter : public LinePrinter {
+ public:
+  using LinePrinter::LinePrinter;
+  void addMarker(std::string_view marker) override { output_.writeLine(marker); }
+  Next addFound(const FoundLine& found) override;
 };
 
 // Prints the key of each row with a found line, once per row and in report order, without the
-// markers; coloured as a report line's key when asked.
-class KeyPrinter : public ReportSink {
+// markers.
+class KeyPrinter : public LinePrinter {
  public:
-  KeyPrinter(LineOutput& output, bool color) noexcept : output_(output), color_(color) {}
-
-  void startReport() override {}
+  using LinePrinter::LinePrinter;
   void addMarker(std::string_view) override {}
   Next addFound(const FoundLine& found) override;
-  void finish() noexcept override { output_.flush(); }
-
- private:
-  LineOutput& output_;
-  bool color_;
-  ColorPainter painter_;
-  std::string line_;
 };
 
 }  // namespace isci
