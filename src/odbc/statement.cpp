@@ -39,7 +39,7 @@ Kind kindOf(SQLSMALLINT type) {
     case SQL_VARCHAR:
     case SQL_WCHAR:
     case SQL_WVARCHAR:
-    case SQL_GUID:  // the driver's own 36-character form
+    case SQL_GUID:  // as characters: the driver's own 36-character form
       return Kind::Char;
     case SQL_LONGVARCHAR:
     case SQL_WLONGVARCHAR:
