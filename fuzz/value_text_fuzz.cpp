@@ -1,5 +1,5 @@
-// The text forms of numeric, date and time values, and the error display's period rule, over
-// arbitrary values, checked against references built from the rules. Any difference stops the
+// The text forms of numeric, date, time and offset values, and the error display's period rule,
+// over arbitrary values, checked against references built from the rules. Any difference stops the
 // run as a crash.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -49,11 +49,32 @@ std::string nineDigits(unsigned long value) {
   return s.size() < 9 ? std::string(9 - s.size(), '0') + s : s;
 }
 
+// True when `text` has the shape of `pattern`: 'd' a digit, 's' "+" or "-", anything else
+// itself.
+bool shaped(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool fits = pattern[i] == 'd'   ? digits(text, i, 1)
+                      : pattern[i] == 's' ? text[i] == '+' || text[i] == '-'
+                                          : text[i] == pattern[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
 // The 23-character exponent form: sign or blank, d.dddddddddddddd, E, sign, four digits; it
-// must read back as the value to 15 significant digits.
+// must read back as the value to 15 significant digits. NaN and the infinities, which
+// PostgreSQL's float columns hold, have words of their own.
 void checkExponent(double value) {
   const std::string text = odbc::exponentText(value);
-  if (std::isnan(value) || std::isinf(value)) return;  // no such value comes from a column
+  if (std::isnan(value)) {
+    if (text != "NAN") fail("not-a-number text", text);
+    return;
+  }
+  if (std::isinf(value)) {
+    if (text != (value < 0 ? "-INF" : "INF")) fail("infinity text", text);
+    return;
+  }
   if (text.size() != 23) fail("not 23 characters", text);
   if (text[0] != (std::signbit(value) && value != 0 ? '-' : ' ')) fail("wrong sign", text);
   if (!digits(text, 1, 1) || text[2] != '.' || !digits(text, 3, 14) || text[17] != 'E' ||
@@ -96,6 +117,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (odbc::timeText({s.hour, s.minute, s.second}) != time) fail("time text", time);
   if (odbc::timestampText(s) != date + " " + time + "." + nineDigits(s.fraction))
     fail("timestamp text", odbc::timestampText(s));
+
+  // datetimeoffset as a driver writes it: four-digit year, two-digit fields, as many fraction
+  // digits as the column's scale (none for scale 0) and the offset; the fraction becomes nine
+  // digits.
+  const int scale = in.ConsumeIntegralInRange(0, 9);
+  unsigned long unit = 1;  // of the last fraction digit the driver writes, in nanoseconds
+  for (int i = scale; i < 9; ++i) unit *= 10;
+  const unsigned long nanoseconds = s.fraction % 1000000000ul / unit * unit;
+  const unsigned year = static_cast<unsigned>(s.year) % 10000;
+  char year4[8];
+  std::snprintf(year4, sizeof year4, "%04u", year);
+  const std::string fields = "-" + twoDigits(s.month % 100) + "-" + twoDigits(s.day % 100) + " " +
+                             twoDigits(s.hour % 100) + ":" + twoDigits(s.minute % 100) + ":" +
+                             twoDigits(s.second % 100);
+  const std::string offset = std::string(in.ConsumeBool() ? " -" : " +") +
+                             twoDigits(in.ConsumeIntegral<std::uint8_t>() % 100) + ":" +
+                             twoDigits(in.ConsumeIntegral<std::uint8_t>() % 100);
+  const std::string driverText =
+      year4 + fields + (scale ? "." + nineDigits(nanoseconds).substr(0, scale) : "") + offset;
+  if (odbc::timestampOffsetText(driverText) !=
+      twoDigits(year) + fields + "." + nineDigits(nanoseconds) + offset)
+    fail("offset text", odbc::timestampOffsetText(driverText));
+  // Any other text comes back as it is, or in the offset form when it had the driver's shape.
+  const std::string other = in.ConsumeRandomLengthString(48);
+  const std::string otherText = odbc::timestampOffsetText(other);
+  const std::size_t yearEnd = otherText.find('-');
+  if (otherText != other &&
+      !(yearEnd >= 2 && yearEnd <= 4 &&
+        shaped(otherText.substr(yearEnd), "-dd-dd dd:dd:dd.ddddddddd sdd:dd")))
+    fail("offset text of another shape", otherText);
 
   // The period rule: added when the message is not empty and its last byte sorts after ".".
   const std::string message = in.ConsumeRemainingBytesAsString();

@@ -76,6 +76,9 @@ TypeTable typesOf(const std::string& backend) {
              {"cast(1.5 as numeric)", " 1.50000000000000E+0000"},
              {"cast(-0.25 as float8)", "-2.50000000000000E-0001"},
              {"cast(1e-7 as real)", " 1.00000000000000E-0007"},
+             {"cast('NaN' as float8)", "NAN"},
+             {"cast('Infinity' as float8)", "INF"},
+             {"cast('-Infinity' as float8)", "-INF"},
              {"true", "1"},
              {"date '2024-03-07'", "2024-03-07"},
              {"time '09:05:00'", "09:05:00"},
@@ -83,14 +86,15 @@ TypeTable typesOf(const std::string& backend) {
              {"cast('ab  ' as varchar(10))", "ab"},
              {"cast('ab' as char(4))", "ab"},
              {"cast('x' as bytea)", "x"},
-             {"cast('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' as uuid)", ""},
+             {"cast('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' as uuid)",
+              "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"},
              {"cast(null as integer)", ""},
              {"cast(null as text)", ""}}};
   }
   // SQL Server's own types, as the stand-in sends them: a name suffix picks the wire type.
-  // The Unicode types read as their character types; varchar(max) and nvarchar(max), which the
-  // driver reports with size 0, keep their text whole as the long types do; time(7) is a
-  // driver-specific type, read as empty text like any other unknown type.
+  // The Unicode types read as their character types; varchar(max), nvarchar(max) and
+  // varbinary(max), which the driver reports with size 0, keep their value whole as the long
+  // types do; time(7), which the driver reports as SQL Server's own type, reads as time.
   const std::string breaks = "'a' || chr(13) || chr(10) || ' ' || chr(13) || chr(10)";
   return {{},
           "(select 1) as one",
@@ -103,7 +107,8 @@ TypeTable typesOf(const std::string& backend) {
            {"cast(-0.25 as float8)", "-2.50000000000000E-0001"},
            {"cast(0.5 as real)", " 5.00000000000000E-0001"},
            {"date '2024-03-07'", "2024-03-07"},
-           {"time '09:05:00'", ""},
+           {"time '09:05:00'", "09:05:00"},
+           {"time '09:05:00.1234567'", "09:05:00"},
            {"timestamp '2024-03-07 09:05:00.12' as ts__datetime", "2024-03-07 09:05:00.120000000"},
            {"timestamp '2024-03-07 09:05:00.123456'", "2024-03-07 09:05:00.123456000"},
            {"cast('ab  ' as varchar(10))", "ab"},
@@ -116,7 +121,9 @@ TypeTable typesOf(const std::string& backend) {
            {"cast(" + breaks + " as text)", "a\r\n \r\n"},
            {breaks + " as x__nvarchar_max", "a\r\n \r\n"},
            {breaks + " as x__varchar_20", "a"},
-           {"cast('x' as bytea)", ""},
+           {"cast('x' as bytea)", "x"},
+           {"cast('xy' as bytea) as b__varbinary_4", ""},
+           {"cast(null as bytea)", ""},
            {"cast(null as integer)", ""},
            {"cast(null as text)", ""}}};
 }

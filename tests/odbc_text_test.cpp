@@ -119,6 +119,32 @@ TEST(ValueText, DatesAndTimesArePadded) {
   EXPECT_EQ(odbc::timestampText({2024, 10, 20, 23, 59, 58, 7}), "2024-10-20 23:59:58.000000007");
 }
 
+// datetimeoffset comes as the driver's text, with as many fraction digits as the column's scale.
+TEST(ValueText, TimestampOffsetTakesTheTimestampFormAndKeepsTheOffset) {
+  const struct {
+    const char* driver;
+    const char* text;
+  } cases[] = {
+      {"2024-03-07 09:05:00.1234567 +01:00", "2024-03-07 09:05:00.123456700 +01:00"},
+      {"2024-03-07 23:05:00.5 -05:30", "2024-03-07 23:05:00.500000000 -05:30"},
+      {"2024-03-07 23:05:00 +00:00", "2024-03-07 23:05:00.000000000 +00:00"},
+      {"9999-12-31 23:59:59.999999999 +14:00", "9999-12-31 23:59:59.999999999 +14:00"},
+      {"0001-01-01 00:00:00.0000000 -14:00", "01-01-01 00:00:00.000000000 -14:00"},
+      // Any other shape is shown as the driver gave it rather than lost.
+      {"", ""},
+      {"2024-03-07 09:05:00.1234567", "2024-03-07 09:05:00.1234567"},
+      {"2024-03-07 09:05:00. +01:00", "2024-03-07 09:05:00. +01:00"},
+      {"2024-03-07 09:05:00.1234567890 +01:00", "2024-03-07 09:05:00.1234567890 +01:00"},
+      {"2024-03-07 09:05:00 +01:00 ", "2024-03-07 09:05:00 +01:00 "},
+      {"2024-3-07 09:05:00 +01:00", "2024-3-07 09:05:00 +01:00"},
+      {"2024-03-07 09:05:00 01:00", "2024-03-07 09:05:00 01:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    EXPECT_EQ(odbc::timestampOffsetText(c.driver), c.text);
+  }
+}
+
 TEST(ValueText, CharacterTrimsTrailingBlanksAndBreaksAndStopsAtNul) {
   using namespace std::string_literals;
   EXPECT_EQ(odbc::trimmedTrailing("  a b \t\r\n \x01"), "  a b");

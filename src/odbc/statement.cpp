@@ -13,6 +13,11 @@ namespace odbc {
 
 namespace {
 
+// SQL Server's own column types, as FreeTDS and Microsoft's drivers report time and
+// datetimeoffset; unixODBC's headers do not name them.
+constexpr SQLSMALLINT kSqlServerTime = -154;             // SQL_SS_TIME2
+constexpr SQLSMALLINT kSqlServerTimestampOffset = -155;  // SQL_SS_TIMESTAMPOFFSET
+
 // How a column's value is read and turned into text.
 enum class Kind {
   Char,        // character data, read whole; trailing blanks and breaks trimmed
@@ -24,7 +29,8 @@ enum class Kind {
   Date,
   Time,
   Timestamp,
-  Other,  // binary, GUID and anything unknown read as empty text
+  TimestampOffset,  // read as the driver's text, which alone carries the offset
+  Other,            // sized binary and anything unknown read as empty text
 };
 
 Kind kindOf(SQLSMALLINT type) {
@@ -33,6 +39,7 @@ Kind kindOf(SQLSMALLINT type) {
     case SQL_VARCHAR:
     case SQL_WCHAR:
     case SQL_WVARCHAR:
+    case SQL_GUID:  // as characters: the driver's own 36-character form
       return Kind::Char;
     case SQL_LONGVARCHAR:
     case SQL_WLONGVARCHAR:
@@ -55,16 +62,20 @@ Kind kindOf(SQLSMALLINT type) {
     case SQL_TYPE_DATE:
       return Kind::Date;
     case SQL_TYPE_TIME:
+    case kSqlServerTime:
       return Kind::Time;
     case SQL_TYPE_TIMESTAMP:
       return Kind::Timestamp;
+    case kSqlServerTimestampOffset:
+      return Kind::TimestampOffset;
     default:
       return Kind::Other;
   }
 }
 
 bool isText(Kind kind) {
-  return kind == Kind::Char || kind == Kind::LongChar || kind == Kind::LongBinary;
+  return kind == Kind::Char || kind == Kind::LongChar || kind == Kind::LongBinary ||
+         kind == Kind::TimestampOffset;
 }
 
 // The C type and size a fixed-size value is read as; 0 for the kinds that are not.
@@ -180,10 +191,11 @@ void Statement::describe() {
     SQLULEN size = 0;
     check(SQLDescribeCol(h, n, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
           SQL_HANDLE_STMT, h, &connection_);
-    // A character column of size 0 is one without a limit, varchar(max) as drivers report it
-    // now: its text is long text, kept whole as the long types are.
+    // A character or binary column of size 0 is one without a limit, varchar(max) and
+    // varbinary(max) as drivers report them now: its value is kept whole as the long types'.
     Kind kind = kindOf(type);
-    if (kind == Kind::Char && size == 0) kind = Kind::LongChar;
+    if (size == 0 && kind == Kind::Char) kind = Kind::LongChar;
+    if (size == 0 && (type == SQL_BINARY || type == SQL_VARBINARY)) kind = Kind::LongBinary;
     columns_[n - 1].kind = kind;
   }
   described_ = true;
@@ -265,6 +277,10 @@ std::string_view Statement::columnText(int number) {
       break;
     case Kind::Timestamp:
       column.view = formatted<SQL_TIMESTAMP_STRUCT>(text, fixed, timestampText);
+      break;
+    case Kind::TimestampOffset:
+      text = timestampOffsetText(untilNul(value));
+      column.view = text;
       break;
     case Kind::Other:
       break;

@@ -9,6 +9,30 @@
 
 namespace odbc {
 
+namespace {
+
+// Takes exactly `count` decimal digits from the front of `text` into `value`.
+template <typename Number>
+bool takeDigits(std::string_view& text, std::size_t count, Number& value) {
+  if (text.size() < count) return false;
+  value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = static_cast<Number>(value * 10 + (text[i] - '0'));
+  }
+  text.remove_prefix(count);
+  return true;
+}
+
+// Takes `c` from the front of `text`.
+bool take(std::string_view& text, char c) {
+  if (text.empty() || text.front() != c) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+}  // namespace
+
 std::string_view untilNul(std::string_view value) noexcept {
   const void* nul = std::memchr(value.data(), '\0', value.size());
   return nul ? value.substr(0, static_cast<const char*>(nul) - value.data()) : value;
@@ -60,6 +84,29 @@ std::string timestampText(const SQL_TIMESTAMP_STRUCT& stamp) {
   std::snprintf(fraction, sizeof fraction, ".%09u", static_cast<unsigned>(stamp.fraction));
   return dateText({stamp.year, stamp.month, stamp.day}) + " " +
          timeText({stamp.hour, stamp.minute, stamp.second}) + fraction;
+}
+
+std::string timestampOffsetText(std::string_view driverText) {
+  std::string_view rest = driverText;
+  SQL_TIMESTAMP_STRUCT stamp{};
+  bool ok = takeDigits(rest, 4, stamp.year) && take(rest, '-') &&
+            takeDigits(rest, 2, stamp.month) && take(rest, '-') && takeDigits(rest, 2, stamp.day) &&
+            take(rest, ' ') && takeDigits(rest, 2, stamp.hour) && take(rest, ':') &&
+            takeDigits(rest, 2, stamp.minute) && take(rest, ':') &&
+            takeDigits(rest, 2, stamp.second);
+  // The driver writes as many fraction digits as the column's scale, none for scale 0.
+  if (ok && take(rest, '.')) {
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    ok = digits >= 1 && digits <= 9 && takeDigits(rest, digits, stamp.fraction);
+    for (; ok && digits < 9; ++digits) stamp.fraction *= 10;
+  }
+  const std::string_view offset = rest;  // " +01:00", kept as the driver writes it
+  unsigned hours, minutes;
+  ok = ok && take(rest, ' ') && (take(rest, '+') || take(rest, '-')) &&
+       takeDigits(rest, 2, hours) && take(rest, ':') && takeDigits(rest, 2, minutes) &&
+       rest.empty();
+  return ok ? timestampText(stamp) + std::string(offset) : std::string(driverText);
 }
 
 }  // namespace odbc

@@ -30,4 +30,9 @@ std::string timeText(const SQL_TIME_STRUCT& time);
 // date, blank, time, ".", and the fraction as nine digits.
 std::string timestampText(const SQL_TIMESTAMP_STRUCT& stamp);
 
+// The timestamp form, a blank and the offset (+01:00), from the text a driver gives for a
+// datetimeoffset value (2024-03-07 09:05:00.1234567 +01:00); a text of another shape is
+// returned as it is.
+std::string timestampOffsetText(std::string_view driverText);
+
 }  // namespace odbc
