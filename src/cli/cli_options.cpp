@@ -113,10 +113,10 @@ std::string quote(std::string_view text) {
   return out;
 }
 
-// The line that names the long option whose short form `letter` was, if it was one.
+// The line that names the long option whose short form `letter` (not 0) was, if it was one.
 std::string formerLetterHint(int letter) {
   for (const OptionEntry& entry : kOptions)
-    if (entry.formerLetter != 0 && entry.formerLetter == letter)
+    if (entry.formerLetter == letter)
       return std::string("-") + entry.formerLetter + " is no longer short for --" + entry.name +
              "; give --" + entry.name + "=" + entry.valueName;
   return "";
@@ -173,7 +173,7 @@ std::string helpName(const OptionEntry& entry) {
 // reads as it is.
 std::string helpText(const OptionEntry& entry, const SearchRequest& defaults) {
   std::string text = entry.help;
-  if (const std::size_t at = text.find("{}"); at != std::string::npos)
+  if (const std::size_t at = text.find("{}"); entry.field && at != std::string::npos)
     text.replace(at, 2, "\"" + defaults.*entry.field + "\"");
   return text;
 }
