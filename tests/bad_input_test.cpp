@@ -107,9 +107,20 @@ class BadInputTest : public testing::TestWithParam<BadInput> {
   }
 
   static std::vector<std::string> cliArgs(const isci::SearchRequest& r) {
-    return {"-S", r.server,  "-d", r.database,   "-U",        r.user,
-            "-t", r.table,   "-m", r.memoField,  "-r",        r.returnField,
-            "-o", r.orderBy, "--", r.condition1, r.condition2};
+    return {"-S",
+            r.server,
+            "-d",
+            r.database,
+            "-U",
+            r.user,
+            "-t",
+            r.table,
+            "--memo-field=" + r.memoField,
+            "--return-field=" + r.returnField,
+            "--order-by=" + r.orderBy,
+            "--",
+            r.condition1,
+            r.condition2};
   }
 };
 

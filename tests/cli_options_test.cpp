@@ -46,11 +46,10 @@ TEST(CliOptions, EveryFormOfAnOptionSetsItsValue) {
       {{"--user=op", "t"}, &isci::SearchRequest::user, "op"},
       {{"-tT", "t"}, &isci::SearchRequest::table, "T"},
       {{"--table", "T", "t"}, &isci::SearchRequest::table, "T"},
-      {{"-m", "M", "t"}, &isci::SearchRequest::memoField, "M"},
-      {{"--memo-field=M", "t"}, &isci::SearchRequest::memoField, "M"},
-      {{"-r", "R", "t"}, &isci::SearchRequest::returnField, "R"},
+      {{"--memo-field", "M", "t"}, &isci::SearchRequest::memoField, "M"},
+      {{"--memo=M", "t"}, &isci::SearchRequest::memoField, "M"},
       {{"--return-field=R", "t"}, &isci::SearchRequest::returnField, "R"},
-      {{"-o", "", "t"}, &isci::SearchRequest::orderBy, ""},
+      {{"--order-by", "", "t"}, &isci::SearchRequest::orderBy, ""},
       {{"--order-by=O", "t"}, &isci::SearchRequest::orderBy, "O"},
   };
   for (const auto& c : cases) {
@@ -114,6 +113,7 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
   const struct {
     Args args;
     const char* error;
+    const char* hint = "";
   } cases[] = {
       {{}, "TERM1 is missing"},
       {{"a", "b", "c"}, "too many terms: at most TERM1 and TERM2"},
@@ -126,6 +126,16 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
       {{"--no-trim=yes", "t"}, "option '--no-trim' doesn't allow an argument"},
       {{"--keys=1", "t"}, "option '--keys' doesn't allow an argument"},
       {{"--ret", "R"}, "TERM1 is missing"},
+      // grep's letters, which the search's own fields gave up
+      {{"-m", "M", "t"},
+       "invalid option -- 'm'",
+       "-m is no longer short for --memo-field; give --memo-field=FIELD"},
+      {{"-lrR", "t"},
+       "invalid option -- 'r'",
+       "-r is no longer short for --return-field; give --return-field=EXPR"},
+      {{"t", "-o", ""},
+       "invalid option -- 'o'",
+       "-o is no longer short for --order-by; give --order-by=LIST"},
       {{"-P", "secret", "t"}, "the password is read from ISCI_PASSWORD, never from an argument"},
       {{"-Psecret", "t"}, "the password is read from ISCI_PASSWORD, never from an argument"},
       {{"--password=secret", "t"},
@@ -137,6 +147,7 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
     const isci::CliOptions options = isci::parseCliOptions(c.args);
     EXPECT_EQ(options.action, Action::UsageError);
     EXPECT_EQ(options.error, c.error);
+    EXPECT_EQ(options.hint, c.hint);
   }
 }
 
@@ -147,6 +158,22 @@ TEST(CliOptions, HelpShowsTheStartUpValuesAsDefaults) {
        {d.server, d.database, d.table, d.memoField, d.returnField, d.orderBy})
     EXPECT_NE(usage.find("(default \"" + value + "\""), std::string::npos) << value;
   EXPECT_EQ(usage.rfind("Usage: isci-cli [OPTION]... [--] TERM1 [TERM2]\n", 0), 0u);
+}
+
+TEST(CliOptions, HelpNamesEachListedOptionInTheFormsItTakes) {
+  const std::string usage = isci::cliUsage("isci-cli");
+  for (const char* line : {
+           "\n  -S, --server=SERVER        server (default \"(local)\")\n",
+           "\n      --memo-field=FIELD     column searched (default \"SQLExp\")\n",
+           "\n      --no-trim              compare lines with their blanks; while blanks are "
+           "trimmed,\n                             a term holding",
+           "\n      --color[=WHEN]         highlight",
+           "\n  -l, --keys                 print",
+           "\n      --version              show the version\n",
+       })
+    EXPECT_NE(usage.find(line), std::string::npos) << line;
+  for (const char* unlisted : {"-m,", "-r,", "-o,", "--colour", "--password", "-P"})
+    EXPECT_EQ(usage.find(unlisted), std::string::npos) << unlisted;
 }
 
 }  // namespace

@@ -78,8 +78,17 @@ class CliSignalTest : public testing::Test {
   // server's own value.
   std::vector<std::string> args(const std::string& memoField, const std::string& server = "") {
     const isci::SearchRequest r = backend().request();
-    return {"-S", r.server + server, "-d",  r.database, "-U", r.user, "-t", "Slow", "-o", "Poz",
-            "-m", memoField,         "from"};
+    return {"-S",
+            r.server + server,
+            "-d",
+            r.database,
+            "-U",
+            r.user,
+            "-t",
+            "Slow",
+            "--order-by=Poz",
+            "--memo-field=" + memoField,
+            "from"};
   }
 };
 

@@ -47,7 +47,8 @@ class CliTest : public testing::Test {
   // The login and place of the fixture database, then `rest`.
   std::vector<std::string> args(std::vector<std::string> rest) {
     const isci::SearchRequest r = backend().request();
-    std::vector<std::string> a{"-S", r.server, "-d", r.database, "-r", backend().keyExpression()};
+    std::vector<std::string> a{"-S", r.server, "-d", r.database,
+                               "--return-field=" + backend().keyExpression()};
     if (!r.user.empty()) a.insert(a.end(), {"--user", r.user});
     a.insert(a.end(), rest.begin(), rest.end());
     return a;
@@ -75,10 +76,10 @@ TEST_F(CliTest, PrintsTheReportAndTellsWhetherAnythingWasFound) {
       {{"--no-trim", "from t"}, 0, "Q-2 ==== Line: 1 ====> Select b from T2\n"},
       {{"FROM", "T2"}, 0, "Q-2 ==== Line: 1 ====> Select b from T2\n"},
       {{"--", "x='č'"}, 0, "Q-2 ==== Line: 2 ====> where x = 'č'\n"},
-      {{"-o", "Poz desc", "select"},
+      {{"--order-by", "Poz desc", "select"},
        0,
        "Q-2 ==== Line: 1 ====> Select b from T2\nQ-1 ==== Line: 1 ====> select a\n"},
-      {{"-o", "", "--order-by=", "tab"}, 0, "Q-1 ==== Line: 2 ====> FROM  Tab\n"},
+      {{"--order-by", "", "--order-by=", "tab"}, 0, "Q-1 ==== Line: 2 ====> FROM  Tab\n"},
       {{"nowhere"}, 1, ""},
       {{"from", ""},
        0,
@@ -115,13 +116,26 @@ TEST_F(CliTest, FailuresPrintTheShownMessageAndKeepWhatWasWritten) {
 }
 
 // What the parser says is checked in the core tests; here, what the program prints and returns.
-TEST_F(CliTest, UsageErrorsSayWhatWasWrongInOneLineAndExitTwo) {
-  const testsupport::CliResult bad = testsupport::runCli({"--bogus", "x"}, std::nullopt);
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err,
-            "isci-cli: unrecognized option '--bogus'\n"
-            "Try 'isci-cli --help' for more information.\n");
+TEST_F(CliTest, UsageErrorsSayWhatWasWrongAndExitTwo) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } bad[] = {
+      {{"--bogus", "x"},
+       "isci-cli: unrecognized option '--bogus'\n"
+       "Try 'isci-cli --help' for more information.\n"},
+      {{"-m", "SQLExp", "x"},
+       "isci-cli: invalid option -- 'm'\n"
+       "isci-cli: -m is no longer short for --memo-field; give --memo-field=FIELD\n"
+       "Try 'isci-cli --help' for more information.\n"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.args.front());
+    const testsupport::CliResult result = testsupport::runCli(c.args, std::nullopt);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
 
   const testsupport::CliResult help = testsupport::runCli({"--help"}, std::nullopt);
   EXPECT_EQ(help.status, 0);
@@ -232,9 +246,10 @@ TEST_F(CliTest, KeysPrintEachMatchingRowOnceWithoutMarkers) {
     std::string out;
   } cases[] = {
       {{"-l", "from"}, 0, "Q-1\nQ-2\n"},
-      {{"--keys", "e"}, 0, "Q-1\nQ-2\n"},         // two found lines in Q-2, one key
-      {{"-l", "-r", "Kljuc", "e"}, 0, "Q\nQ\n"},  // rows apart, though their keys are the same
-      {{"-l", "-o", "Poz desc", "select"}, 0, "Q-2\nQ-1\n"},
+      {{"--keys", "e"}, 0, "Q-1\nQ-2\n"},  // two found lines in Q-2, one key
+      // rows apart, though their keys are the same
+      {{"-l", "--return-field", "Kljuc", "e"}, 0, "Q\nQ\n"},
+      {{"-l", "--order-by", "Poz desc", "select"}, 0, "Q-2\nQ-1\n"},
       {{"-l", "nowhere"}, 1, ""},
   };
   for (const auto& c : cases) {

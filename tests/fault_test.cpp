@@ -146,8 +146,8 @@ TEST_F(FaultTest, ServerDownWhenASearchStartsGivesAClearErrorUntilItIsBack) {
   session.search(source, pane);  // leaves the connection open, as the window does
   ASSERT_TRUE(session.db.connected());
   const isci::SearchRequest r = request();
-  std::vector<std::string> cli{"-S", r.server, "-d", r.database, "-U",  r.user,
-                               "-t", r.table,  "-o", r.orderBy,  "FROM"};
+  std::vector<std::string> cli{"-S", r.server, "-d",         r.database, "-U",  r.user,
+                               "-t", r.table,  "--order-by", r.orderBy,  "FROM"};
   {
     testsupport::ServerOutage outage;
     std::string said;  // what the last refused search would print, a line per record
@@ -190,7 +190,7 @@ TEST_F(FaultTest, A64MegabyteValueIsReadWholeAndSearchedInLittleMoreMemory) {
             std::to_string(kBytes));
   const isci::SearchRequest r = backend().request();
   const testsupport::CliResult result = testsupport::runCli(
-      {"-S", r.server, "-d", r.database, "-U", r.user, "-t", "Big", "-o", "", "needle"},
+      {"-S", r.server, "-d", r.database, "-U", r.user, "-t", "Big", "--order-by", "", "needle"},
       r.password);
   std::string expected = kBegin + "\n";
   for (long n = 524288; n <= kLines; n += 524288) {

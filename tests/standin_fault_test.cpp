@@ -63,8 +63,8 @@ class StandInFaultTest : public testing::Test {
   }
 
   static std::vector<std::string> cliArgs(const isci::SearchRequest& r) {
-    return {"-S", r.server, "-d", r.database, "-U",         r.user,
-            "-t", r.table,  "-o", r.orderBy,  r.condition1, r.condition2};
+    return {"-S", r.server, "-d",         r.database, "-U",         r.user,
+            "-t", r.table,  "--order-by", r.orderBy,  r.condition1, r.condition2};
   }
 };
 

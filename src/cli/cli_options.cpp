@@ -10,44 +10,83 @@ namespace isci {
 
 namespace {
 
-// Values of the long options that have no short form.
-enum : int { kNoTrim = 256, kColor, kVersion };
+// Codes of the options that have no short form, above every letter.
+enum : int { kMemoField = 256, kReturnField, kOrderBy, kNoTrim, kColor, kVersion };
 
-constexpr char kShortOptions[] = ":S:d:U:t:m:r:o:lhP::";
+// One command-line option: the getopt strings, the request's texts, the help and the refusals
+// are all made from this table, so that an option is added here and in what it does alone.
+struct OptionEntry {
+  int code;               // its short letter, or one of the codes above when it has none
+  const char* name;       // its long name
+  int argument;           // no_argument, required_argument or optional_argument
+  const char* valueName;  // the value's name in the help
+  std::string SearchRequest::*field;  // the request's text that the value sets, if any
+  const char* help;       // its line in the help, "{}" standing for the default; none: not listed
+  char formerLetter = 0;  // the short form it had until grep's meaning of that letter took over
+};
 
-constexpr option kLongOptions[] = {
-    {"server", required_argument, nullptr, 'S'},
-    {"database", required_argument, nullptr, 'd'},
-    {"user", required_argument, nullptr, 'U'},
-    {"table", required_argument, nullptr, 't'},
-    {"memo-field", required_argument, nullptr, 'm'},
-    {"return-field", required_argument, nullptr, 'r'},
-    {"order-by", required_argument, nullptr, 'o'},
-    {"no-trim", no_argument, nullptr, kNoTrim},
-    {"color", optional_argument, nullptr, kColor},
-    {"colour", optional_argument, nullptr, kColor},
-    {"keys", no_argument, nullptr, 'l'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
+constexpr OptionEntry kOptions[] = {
+    {'S', "server", required_argument, "SERVER", &SearchRequest::server, "server (default {})"},
+    {'d', "database", required_argument, "DATABASE", &SearchRequest::database,
+     "database (default {})"},
+    {'U', "user", required_argument, "USER", &SearchRequest::user, "login name (default: none)"},
+    {'t', "table", required_argument, "TABLE", &SearchRequest::table,
+     "table or FROM text (default {})"},
+    {kMemoField, "memo-field", required_argument, "FIELD", &SearchRequest::memoField,
+     "column searched (default {})", 'm'},
+    {kReturnField, "return-field", required_argument, "EXPR", &SearchRequest::returnField,
+     "row key (default {})", 'r'},
+    {kOrderBy, "order-by", required_argument, "LIST", &SearchRequest::orderBy,
+     "ORDER BY list (default {}; '' for none)", 'o'},
+    {kNoTrim, "no-trim", no_argument, nullptr, nullptr,
+     "compare lines with their blanks; while blanks are trimmed,\n"
+     "a term holding a blank never matches"},
+    {kColor, "color", optional_argument, "WHEN", nullptr,
+     "highlight the found terms, keys and line numbers;\n"
+     "WHEN is always, never or auto (the default: only on\n"
+     "a terminal, and not with NO_COLOR set)"},
+    {kColor, "colour", optional_argument, "WHEN", nullptr, nullptr},
+    {'l', "keys", no_argument, nullptr, nullptr,
+     "print each matching row's key once, without markers"},
+    {'h', "help", no_argument, nullptr, nullptr, "show this text"},
+    {kVersion, "version", no_argument, nullptr, nullptr, "show the version"},
     // Known only so that it can be refused with a reason.
-    {"password", optional_argument, nullptr, 'P'},
-    {nullptr, 0, nullptr, 0},
+    {'P', "password", optional_argument, nullptr, nullptr, nullptr},
 };
 
-// The options that set one text of the request, by their letter.
-constexpr struct {
-  int letter;
-  std::string SearchRequest::*field;
-} kValueOptions[] = {
-    {'S', &SearchRequest::server},    {'d', &SearchRequest::database},
-    {'U', &SearchRequest::user},      {'t', &SearchRequest::table},
-    {'m', &SearchRequest::memoField}, {'r', &SearchRequest::returnField},
-    {'o', &SearchRequest::orderBy},
-};
+constexpr bool hasShortForm(const OptionEntry& entry) { return entry.code < 256; }
 
-std::string SearchRequest::*valueField(int letter) {
-  for (const auto& option : kValueOptions)
-    if (option.letter == letter) return option.field;
+// The short options as getopt_long reads them, led by ':' so that a missing value is told
+// apart from an unknown letter.
+const char* shortOptions() {
+  static const std::string letters = [] {
+    std::string out = ":";
+    for (const OptionEntry& entry : kOptions) {
+      if (!hasShortForm(entry)) continue;
+      out += static_cast<char>(entry.code);
+      if (entry.argument != no_argument) out += ':';
+      if (entry.argument == optional_argument) out += ':';
+    }
+    return out;
+  }();
+  return letters.c_str();
+}
+
+// The long options as getopt_long reads them, ending in the empty entry it looks for.
+const option* longOptions() {
+  static const std::vector<option> options = [] {
+    std::vector<option> out;
+    for (const OptionEntry& entry : kOptions)
+      out.push_back({entry.name, entry.argument, nullptr, entry.code});
+    out.push_back({nullptr, 0, nullptr, 0});
+    return out;
+  }();
+  return options.data();
+}
+
+const OptionEntry* entryFor(int code) {
+  for (const OptionEntry& entry : kOptions)
+    if (entry.code == code) return &entry;
   return nullptr;
 }
 
@@ -60,10 +99,10 @@ CliOptions usageError(std::string message) {
 
 // The long option that `arg` ("--name" or "--name=value") names whole or by a prefix, if any;
 // no two of ours share a prefix but "color" and "colour", which are one option.
-const option* longOptionFor(std::string_view arg) {
+const OptionEntry* longOptionFor(std::string_view arg) {
   const std::string_view name = arg.substr(2, arg.find('=') - 2);
-  for (const option* o = kLongOptions; o->name; ++o)
-    if (std::string_view(o->name).substr(0, name.size()) == name) return o;
+  for (const OptionEntry& entry : kOptions)
+    if (std::string_view(entry.name).substr(0, name.size()) == name) return &entry;
   return nullptr;
 }
 
@@ -74,25 +113,37 @@ std::string quote(std::string_view text) {
   return out;
 }
 
-// Says what was wrong with the option that getopt_long refused with `result` and `letter`
-// (its optopt), as grep words it. `arg` is the argument it last passed over, which is the
+// The line that names the long option whose short form `letter` (not 0) was, if it was one.
+std::string formerLetterHint(int letter) {
+  for (const OptionEntry& entry : kOptions)
+    if (entry.formerLetter == letter)
+      return std::string("-") + entry.formerLetter + " is no longer short for --" + entry.name +
+             "; give --" + entry.name + "=" + entry.valueName;
+  return "";
+}
+
+// The usage error for the option that getopt_long refused with `result` and `letter` (its
+// optopt), worded as grep words it. `arg` is the argument it last passed over, which is the
 // refused one for a long option and for a missing value.
-std::string refusal(int result, int letter, std::string_view arg) {
-  // Unknown long options leave no letter, ours without a short form are above 255, and a known
-  // letter refused can only be its long form given a value it does not take.
+CliOptions refusal(int result, int letter, std::string_view arg) {
+  // Unknown long options leave no letter, and an option of ours refused can only be its long
+  // form given a value it does not take.
   const bool isLong =
-      result == ':' ? arg.substr(0, 2) == "--"
-                    : letter == 0 || letter > 255 || std::strchr("SdUtmrolhP", letter) != nullptr;
+      result == ':' ? arg.substr(0, 2) == "--" : letter == 0 || entryFor(letter) != nullptr;
   const std::string quoted = quote(arg.substr(0, arg.find('=')));
   const std::string shortName = quote(std::string(1, static_cast<char>(letter)));
   if (result == ':')
-    return isLong ? "option " + quoted + " requires an argument"
-                  : "option requires an argument -- " + shortName;
-  if (!isLong) return "invalid option -- " + shortName;
-  const option* named = longOptionFor(arg);
-  if (named && named->has_arg == no_argument)
-    return "option '--" + std::string(named->name) + "' doesn't allow an argument";
-  return "unrecognized option " + quoted;
+    return usageError(isLong ? "option " + quoted + " requires an argument"
+                             : "option requires an argument -- " + shortName);
+  if (!isLong) {
+    CliOptions refused = usageError("invalid option -- " + shortName);
+    refused.hint = formerLetterHint(letter);
+    return refused;
+  }
+  const OptionEntry* named = longOptionFor(arg);
+  if (named && named->argument == no_argument)
+    return usageError("option '--" + std::string(named->name) + "' doesn't allow an argument");
+  return usageError("unrecognized option " + quoted);
 }
 
 bool parseColor(const char* value, ColorWhen& color) {
@@ -107,8 +158,25 @@ bool parseColor(const char* value, ColorWhen& color) {
   return true;
 }
 
-// Quoted for the help text, so that an empty default or one with blanks reads as it is.
-std::string shown(const std::string& value) { return "\"" + value + "\""; }
+// How the help names `entry`: "-S, --server=SERVER", "    --color[=WHEN]".
+std::string helpName(const OptionEntry& entry) {
+  std::string name = hasShortForm(entry) ? std::string("-") + static_cast<char>(entry.code) + ", "
+                                         : std::string(4, ' ');
+  name += "--";
+  name += entry.name;
+  if (entry.argument == required_argument) name += "=" + std::string(entry.valueName);
+  if (entry.argument == optional_argument) name += "[=" + std::string(entry.valueName) + "]";
+  return name;
+}
+
+// What the help says of `entry`, its default quoted so that an empty one or one with blanks
+// reads as it is.
+std::string helpText(const OptionEntry& entry, const SearchRequest& defaults) {
+  std::string text = entry.help;
+  if (const std::size_t at = text.find("{}"); entry.field && at != std::string::npos)
+    text.replace(at, 2, "\"" + defaults.*entry.field + "\"");
+  return text;
+}
 
 }  // namespace
 
@@ -129,10 +197,11 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
   optind = 0;
   opterr = 0;
   for (;;) {
-    const int result = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    const int result = getopt_long(argc, argv.data(), shortOptions(), longOptions(), nullptr);
     if (result == -1) break;
-    if (std::string SearchRequest::*field = valueField(result)) {
-      options.request.*field = optarg;
+    const OptionEntry* entry = entryFor(result);
+    if (entry && entry->field) {
+      options.request.*entry->field = optarg;
       continue;
     }
     switch (result) {
@@ -156,7 +225,7 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
       case 'P':
         return usageError("the password is read from ISCI_PASSWORD, never from an argument");
       default:
-        return usageError(refusal(result, optopt, argv[optind - 1]));
+        return refusal(result, optopt, argv[optind - 1]);
     }
   }
   const int terms = argc - optind;
@@ -168,38 +237,17 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
 }
 
 std::string cliUsage(std::string_view program) {
-  const SearchRequest d = startUpRequest();
-  const struct {
-    const char* option;
-    std::string text;
-  } options[] = {
-      {"-S, --server=SERVER", "server (default " + shown(d.server) + ")"},
-      {"-d, --database=DATABASE", "database (default " + shown(d.database) + ")"},
-      {"-U, --user=USER", "login name (default: none)"},
-      {"-t, --table=TABLE", "table or FROM text (default " + shown(d.table) + ")"},
-      {"-m, --memo-field=FIELD", "column searched (default " + shown(d.memoField) + ")"},
-      {"-r, --return-field=EXPR", "row key (default " + shown(d.returnField) + ")"},
-      {"-o, --order-by=LIST", "ORDER BY list (default " + shown(d.orderBy) + "; '' for none)"},
-      {"    --no-trim",
-       "compare lines with their blanks; while blanks are trimmed,\n"
-       "a term holding a blank never matches"},
-      {"    --color[=WHEN]",
-       "highlight the found terms, keys and line numbers;\n"
-       "WHEN is always, never or auto (the default: only on\n"
-       "a terminal, and not with NO_COLOR set)"},
-      {"-l, --keys", "print each matching row's key once, without markers"},
-      {"-h, --help", "show this text"},
-      {"    --version", "show the version"},
-  };
   std::string usage = "Usage: " + std::string(program) + " [OPTION]... [--] TERM1 [TERM2]\n";
   usage +=
       "Searches the text column MEMO_FIELD of TABLE line by line and prints every line that\n"
       "holds TERM1 (and TERM2 when given), prefixed by RETURN_FIELD and the line number.\n\n";
   constexpr std::size_t kTextColumn = 29;
-  for (const auto& o : options) {
-    std::string line = "  " + std::string(o.option);
+  const SearchRequest defaults = startUpRequest();
+  for (const OptionEntry& entry : kOptions) {
+    if (!entry.help) continue;
+    std::string line = "  " + helpName(entry);
     line.resize(kTextColumn, ' ');
-    std::string text = o.text;
+    std::string text = helpText(entry, defaults);
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
       text.insert(at + 1, kTextColumn, ' ');
     usage += line + text + "\n";

@@ -16,6 +16,7 @@ struct CliOptions {
   enum class Action { Search, Help, Version, UsageError };
   Action action = Action::Search;
   std::string error;  // for UsageError: what was wrong, in one line
+  std::string hint;   // for UsageError: a line saying what to give instead, when we know it
   SearchRequest request;
   ColorWhen color = ColorWhen::Never;
   bool keysOnly = false;  // print each matching row's key once instead of the report

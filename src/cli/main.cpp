@@ -116,8 +116,10 @@ int runCli(int argc, char** argv) {
         output.write(isci::cliVersion(program));
         break;
       case isci::CliOptions::Action::UsageError:
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
-                     options.error.c_str(), program.c_str());
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), options.error.c_str());
+        if (!options.hint.empty())
+          std::fprintf(stderr, "%s: %s\n", program.c_str(), options.hint.c_str());
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", program.c_str());
         return 2;
       case isci::CliOptions::Action::Search:
         status = search(program, options, output);
