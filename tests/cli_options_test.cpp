@@ -151,13 +151,29 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
   }
 }
 
-TEST(CliOptions, HelpShowsTheStartUpValuesAsDefaults) {
+// Every default the help shows is the one a search given no such option uses: giving each
+// option its shown default changes nothing.
+TEST(CliOptions, HelpShowsTheDefaultsASearchUses) {
   const std::string usage = isci::cliUsage("isci-cli");
-  const isci::SearchRequest d = isci::startUpRequest();
-  for (const std::string& value :
-       {d.server, d.database, d.table, d.memoField, d.returnField, d.orderBy})
-    EXPECT_NE(usage.find("(default \"" + value + "\""), std::string::npos) << value;
   EXPECT_EQ(usage.rfind("Usage: isci-cli [OPTION]... [--] TERM1 [TERM2]\n", 0), 0u);
+  std::vector<std::string> withDefaults;
+  const std::string marker = "(default \"";
+  for (std::size_t at = usage.find(marker); at != std::string::npos;
+       at = usage.find(marker, at + 1)) {
+    const std::size_t name = usage.rfind("--", at);
+    const std::size_t nameEnd = usage.find_first_of("=[ ", name);
+    const std::size_t value = at + marker.size();
+    withDefaults.push_back(usage.substr(name, nameEnd - name) + "=" +
+                           usage.substr(value, usage.find('"', value) - value));
+  }
+  EXPECT_EQ(withDefaults.size(), 6u) << usage;
+  withDefaults.push_back("term");
+  const isci::SearchRequest shown = isci::parseCliOptions(withDefaults).request;
+  const isci::SearchRequest none = isci::parseCliOptions({"term"}).request;
+  for (const auto field : {&isci::SearchRequest::server, &isci::SearchRequest::database,
+                           &isci::SearchRequest::table, &isci::SearchRequest::memoField,
+                           &isci::SearchRequest::returnField, &isci::SearchRequest::orderBy})
+    EXPECT_EQ(shown.*field, none.*field);
 }
 
 TEST(CliOptions, HelpNamesEachListedOptionInTheFormsItTakes) {

@@ -57,6 +57,33 @@ TEST_F(SearchRunTest, ReportsEveryMatchingLineInRowOrder) {
   EXPECT_EQ(source.boxes.condition1, "from");
 }
 
+// A connection whose disconnect the driver refuses (SQLite's, while a transaction is open) ends
+// the next search at its reconnection, with the driver's word and the terms as typed; once the
+// transaction is over, the search after it runs on the same connection.
+TEST_F(SearchRunTest, ADisconnectTheDriverRefusesEndsTheSearchThere) {
+  if (backend().name() != "sqlite") GTEST_SKIP() << "only SQLite refuses to disconnect";
+  testsupport::BoxSource source(request("FROM"));
+  testsupport::RecordingSink pane;
+  session.search(source, pane);
+  const SQLHDBC dbc = session.db.handle();
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(
+      dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)));
+  session.stmt.setSql("update RunSQLPost set Poz = Poz");
+  session.stmt.execute();
+
+  source.boxes.condition1 = "FROM";
+  const auto error = session.failingSearch<odbc::DriverError>(source, pane);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->records().at(0).sqlState, "25000") << error->what();
+  EXPECT_EQ(pane.lines, Lines{kBegin});
+  EXPECT_EQ(source.boxes.condition1, "FROM");
+
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK)));
+  session.search(source, pane);
+  EXPECT_EQ(pane.lines.size(), 6u);
+  EXPECT_EQ(session.db.handle(), dbc);
+}
+
 TEST_F(SearchRunTest, TermsAndTrimDecideTheLines) {
   const struct {
     const char* term1;
