@@ -38,6 +38,11 @@ TYPES = [
      "1900-01-01 00:00:00.000"),
     ("v_datetime2", "SQL_TYPE_TIMESTAMP", 27, 7, "2024-02-29 12:00:00.1234560",
      "9999-12-31 23:59:59.9999990"),
+    ("v_dto", "SQL_SS_TIMESTAMPOFFSET", 34, 7, "2024-03-07 09:05:00.1234560 +01:00",
+     "2000-01-01 00:00:00.0000000 -08:00"),
+    ("v_guid", "SQL_GUID", 36, 0, "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11",
+     "01234567-89AB-CDEF-0123-456789ABCDEF"),
+    ("v_vbmax", "SQL_VARBINARY", 0, 0, "0001feff", ""),
 ]
 
 
@@ -69,6 +74,7 @@ class FreeTdsOdbcTest(unittest.TestCase):
         self.st.execute("select * from tds_types order by id")
         described = self.st.describe()
         rows = self.st.rows()
+        self.assertEqual([c[0] for c in described], [t[0] for t in TYPES])
         for i, (name, sql_type, size, digits, first, second) in enumerate(TYPES):
             with self.subTest(column=name):
                 got_name, got_type, got_size, got_digits = described[i]

@@ -21,6 +21,10 @@ EXPECTED_DIFFERENCES = {
     ("v_nchar", 1): "Čas   ",
     ("v_nchar", 2): "ž     ",
     ("v_text", 2): "Čas ?",
+    # datetimeoffset comes with its offset, which the fixture keeps in text.
+    ("v_dto", 1): datetime.datetime(2024, 3, 7, 9, 5, 0, 123456,
+                                    datetime.timezone(datetime.timedelta(hours=1))),
+    ("v_dto", 2): datetime.datetime(2000, 1, 1, tzinfo=datetime.timezone(-datetime.timedelta(hours=8))),
 }
 
 
@@ -54,6 +58,8 @@ class PytdsTest(unittest.TestCase):
                     expected = EXPECTED_DIFFERENCES.get((name, r), values[r - 1])
                     self.assertEqual(row[c], expected)
                     self.assertIs(type(row[c]), type(expected))
+                    if isinstance(expected, datetime.datetime):
+                        self.assertEqual(row[c].utcoffset(), expected.utcoffset())
 
     def test_long_values_come_whole_with_their_last_line(self):
         (row,) = self.query("select v_vmax, v_nvmax__nvarchar_max from tds_long")

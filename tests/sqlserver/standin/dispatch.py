@@ -89,9 +89,7 @@ async def _rpc(s, payload: bytes) -> None:
         try:
             last = await results.run_on_postgres(s, sql, faults, tokens.DONEINPROC)
         except Aborted:
-            s.ack_attention()
-            s.acked_ahead += 1
-            await s.out.end_message()
+            await _end_interrupted(s, tokens.DONEPROC)
             return
         # More follows inside the call: the return status and DONEPROC.
         s.out.write(tokens.done(last[0] | tokens.DONE_MORE, *last[1:], token=tokens.DONEINPROC))
@@ -121,9 +119,20 @@ async def _batch(s, sql: str) -> None:
         try:
             s.out.write(tokens.done(*await results.run_on_postgres(s, sql, faults)))
         except Aborted:
-            # What is buffered ends with a whole token, so the acknowledgement follows it.
-            s.ack_attention()
-            s.acked_ahead += 1
+            await _end_interrupted(s, tokens.DONE)
+            return
+    await s.out.end_message()
+
+
+async def _end_interrupted(s, token: int) -> None:
+    """Ends the response that an ATTENTION cut short, as the server does: a DONE (or DONEPROC)
+    with the error bit, since its statement did not complete, closes that response, and the
+    acknowledgement follows as a message of its own. What is buffered ends with a whole token.
+    The ATTENTION itself, still queued, is then passed over."""
+    s.out.write(tokens.done(tokens.DONE_ERROR, token=token))
+    await s.out.end_message()
+    s.ack_attention()
+    s.acked_ahead += 1
     await s.out.end_message()
 
 
