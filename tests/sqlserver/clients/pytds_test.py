@@ -96,6 +96,16 @@ class PytdsTest(unittest.TestCase):
                          [(2, "it's", decimal.Decimal("1.5"), decimal.Decimal("-1.25"),
                            "2024-02-29 12:30:00", True, None)])
 
+    def test_ddl_with_max_types_in_a_batch_without_semicolons(self):
+        self.cur.execute("drop table if exists tds_ddl_pytds "
+                         "create table tds_ddl_pytds (v varchar(max), n nvarchar( MAX ), "
+                         "b varbinary(max)) "
+                         "insert into tds_ddl_pytds values (%s, %s, %s) "
+                         "insert into tds_ddl_pytds values ('varchar(max) ostane', null, null)",
+                         ("Žabe", "Življenje", pytds.Binary(b"\x00\xff")))
+        self.assertEqual(self.query("select * from tds_ddl_pytds"),
+                         [("Žabe", "Življenje", b"\x00\xff"), ("varchar(max) ostane", None, None)])
+
     def test_refused_logins(self):
         user = common.env("ISCI_MSSQL_USER")
         cases = [

@@ -34,7 +34,12 @@ function env(name) {
   return process.env[name];
 }
 
-function config({ password = env('ISCI_MSSQL_PASSWORD'), database, encrypt = false } = {}) {
+function config({
+  password = env('ISCI_MSSQL_PASSWORD'),
+  database,
+  encrypt = false,
+  textsize = 2147483647,
+} = {}) {
   return {
     server: env('ISCI_MSSQL_HOST'),
     authentication: {
@@ -49,6 +54,7 @@ function config({ password = env('ISCI_MSSQL_PASSWORD'), database, encrypt = fal
       connectTimeout: 10000,
       requestTimeout: 0,
       cancelTimeout: 5000,
+      textsize,
     },
   };
 }
@@ -168,6 +174,20 @@ test('long values come whole', () =>
     assert.equal(rows[0][1], fixture.nvarchar_max_text);
     assert.equal(rows[0][1].split('\r\n').pop(), fixture.last_line);
   }));
+
+test('SET TEXTSIZE 0 is the default of 4096 bytes, which cuts long values', async () => {
+  // tedious sends "set textsize 0" for a textsize of null.
+  const connection = await connect({ textsize: null });
+  try {
+    assert.deepEqual((await query(connection, 'select @@TEXTSIZE as t')).rows, [[4096]]);
+    const { rows } = await query(connection, 'select v_vmax, v_nvmax__nvarchar_max from tds_long');
+    assert.deepEqual(rows, [
+      [fixture.varchar_max_text.slice(0, 4096), fixture.nvarchar_max_text.slice(0, 2048)],
+    ]);
+  } finally {
+    connection.close();
+  }
+});
 
 test("errors carry the server's numbers, and the connection goes on", () =>
   withConnection(async (connection) => {

@@ -6,7 +6,7 @@ import logging
 
 import psycopg
 
-from . import errors, tokens
+from . import errors, local_batches, tokens
 from . import packets as p
 from . import wire_types as w
 from .login import parse_login7, prelogin_encryption, prelogin_reply
@@ -27,9 +27,9 @@ async def login(s) -> bool:
     if msg[0] != p.LOGIN7:
         raise p.ProtocolError(f"expected LOGIN7, got packet type {msg[0]:#x}")
     request = parse_login7(msg[1])
-    log.info("spid %d: login user=%r database=%r app=%r tds=%#x packet=%d", s.spid,
+    log.info("spid %d: login user=%r database=%r app=%r tds=%#x packet=%d odbc=%s", s.spid,
              request.user, request.database, request.app, request.tds_version,
-             request.packet_size)
+             request.packet_size, request.odbc)
     config = s.config
     if not (hmac.compare_digest(request.user.encode(), config.login.encode())
             and hmac.compare_digest(request.password.encode(), config.password.encode())):
@@ -44,6 +44,13 @@ async def login(s) -> bool:
         log.warning("spid %d: PostgreSQL connection failed: %s", s.spid, e)
         return await _refuse(s, [errors.cannot_open_database(wanted),
                                  errors.login_failed(request.user)])
+    # An ODBC login gets no limit on long values, as the server sets it for fODBC from TDS 7.3
+    # on (2 GB before); any other login gets the server's default.
+    if request.odbc:
+        s.textsize = local_batches.TEXTSIZE_UNLIMITED if request.tds_version >> 24 >= 0x73 \
+            else 2147483647
+    else:
+        s.textsize = local_batches.TEXTSIZE_DEFAULT
     size = request.packet_size or 4096
     size = max(p.MIN_PACKET_SIZE, min(size, p.MAX_PACKET_SIZE))
     out = s.out

@@ -15,6 +15,7 @@ class _Login:
     app: str = ""
     database: str = ""
     host: str = ""
+    odbc: bool = False  # fODBC: the client wants an ODBC session's settings
 
 
 def _login_string(data: bytes, offset: int, chars: int) -> str:
@@ -26,6 +27,7 @@ def parse_login7(data: bytes) -> _Login:
         raise p.ProtocolError("LOGIN7 is shorter than its fixed part")
     login = _Login()
     login.tds_version, login.packet_size = struct.unpack_from("<II", data, 4)
+    login.odbc = bool(data[25] & 0x02)  # OptionFlags2
 
     def field_at(index):
         offset, chars = struct.unpack_from("<HH", data, 36 + 4 * index)

@@ -9,7 +9,7 @@ import psycopg
 from psycopg import generators, pq
 from psycopg.adapt import Transformer
 
-from . import errors, mapping, tokens
+from . import errors, mapping, statements, tokens
 from . import wire_types as w
 from .faults import Faults
 from .interrupts import Aborted, ConnectionClosed
@@ -30,26 +30,74 @@ def write_row(s, columns, values) -> None:
     s.out.write(row)
 
 
-def _columns(s, res, sql: str) -> list:
+def _columns(s, res, sql: str, bounds: dict) -> list:
     cols = []
     for i in range(res.nfields):
         name = (res.fname(i) or b"").decode("utf-8", errors="replace")
-        col = mapping.column(name, res.ftype(i), res.fmod(i), sql, s.config.plp_chunk)
-        col.wire.textsize = s.textsize
+        col = mapping.column(name, res.ftype(i), res.fmod(i), sql, s.config.plp_chunk,
+                             bounds.get(i))
+        col.wire.textsize = None if s.textsize < 0 else s.textsize
         cols.append(col)
     return cols
+
+
+async def _describe(s, sql: str):
+    """(type, modifier) of each column the statement would return, or None when PostgreSQL
+    cannot prepare it; nothing runs."""
+    pgconn = s.pg.pgconn
+    pgconn.send_prepare(b"", sql.encode("utf-8"))
+    if (await s.pg.wait(generators.execute(pgconn)))[-1].status != pq.ExecStatus.COMMAND_OK:
+        return None
+    pgconn.send_describe_prepared(b"")
+    res = (await s.pg.wait(generators.execute(pgconn)))[-1]
+    if res.status != pq.ExecStatus.COMMAND_OK:
+        return None
+    return [(res.ftype(i), res.fmod(i)) for i in range(res.nfields)]
+
+
+async def _join_bounds(s, parsed, sql: str) -> list:
+    """For each statement, {column: most characters} of the columns that join texts of bounded
+    length, as the server types them: varchar of the parts' lengths added up, at most 8000.
+    A part is bounded when it is a string literal or PostgreSQL types it varchar(n) or char(n);
+    PostgreSQL itself types every join as unbounded text."""
+    found = []
+    for statement in parsed:
+        items = statements.select_items(statement)
+        joins = {i: parts for i, item in enumerate(items)
+                 if (parts := statements.concatenated(item))}
+        bounds = {}
+        if joins and not any(item and item[-1].text == "*" for item in items):
+            asked = [(i, k) for i, parts in joins.items() for k, part in enumerate(parts)
+                     if statements.literal_length(part) is None]
+            described = []
+            if asked:
+                columns = ", ".join(statements.text_of(joins[i][k], sql) for i, k in asked)
+                described = await _describe(s, f"select {columns} {statements.tail(statement)}")
+            if described is not None:
+                lengths = {key: w.base.typmod_length(fmod) if oid in (w.PG.VARCHAR, w.PG.BPCHAR)
+                           else None for key, (oid, fmod) in zip(asked, described)}
+                for i, parts in joins.items():
+                    sizes = [lengths[(i, k)] if (i, k) in lengths else
+                             statements.literal_length(part) for k, part in enumerate(parts)]
+                    if None not in sizes:
+                        bounds[i] = min(sum(sizes), w.text.MAX_VARCHAR)
+        found.append(bounds)
+    return found
 
 
 async def run_on_postgres(s, sql: str, faults: Faults, token: int = tokens.DONE):
     """Runs the batch on PostgreSQL and streams every result as it comes; returns the last
     statement's DONE (status, count, command) for the caller to send."""
+    parsed = statements.split(sql)
+    bounds = await _join_bounds(s, parsed, sql)
+    sql = statements.for_postgres(parsed)
     pgconn = s.pg.pgconn
     pgconn.send_query(sql.encode("utf-8"))
     pgconn.set_single_row_mode()
     s.pg_busy = True
     try:
         await s.pg.wait(generators.send(pgconn))
-        return await _stream_results(s, sql, pgconn, faults, token)
+        return await _stream_results(s, sql, pgconn, faults, token, bounds)
     except (Aborted, ConnectionClosed, ConnectionError):
         await _abandon_pg(s, pgconn)
         raise
@@ -72,7 +120,7 @@ async def _abandon_pg(s, pgconn) -> None:
         pass
 
 
-async def _stream_results(s, sql: str, pgconn, faults: Faults, token: int):
+async def _stream_results(s, sql: str, pgconn, faults: Faults, token: int, bounds: list):
     """Sends each result as it comes; returns (status, count, command) of the last DONE, which
     the caller sends, since only it knows what ends the response."""
     out = s.out
@@ -81,6 +129,7 @@ async def _stream_results(s, sql: str, pgconn, faults: Faults, token: int):
     pending_done = None  # a statement's DONE waits until we know whether another follows
     sent_rows = 0
     result_rows = 0
+    statement = 0  # the index of the statement whose result comes
 
     def finish_previous():
         nonlocal pending_done
@@ -92,7 +141,7 @@ async def _stream_results(s, sql: str, pgconn, faults: Faults, token: int):
     def start_result(res):
         nonlocal columns, result_rows
         finish_previous()
-        columns = _columns(s, res, sql)
+        columns = _columns(s, res, sql, bounds[statement] if statement < len(bounds) else {})
         result_rows = 0
         out.write(tokens.col_metadata(columns))
 
@@ -134,11 +183,13 @@ async def _stream_results(s, sql: str, pgconn, faults: Faults, token: int):
             s.last_row_count = result_rows
             pending_done = (s.count_bit(), result_rows, tokens.CMD_SELECT)
             columns = None
+            statement += 1
         elif status == pq.ExecStatus.COMMAND_OK:
             finish_previous()
             count = res.command_tuples
             s.last_row_count = count or 0
             pending_done = (s.count_bit() if count is not None else 0, count or 0, 0)
+            statement += 1
         elif status == pq.ExecStatus.FATAL_ERROR:
             sqlstate = (res.error_field(pq.DiagnosticField.SQLSTATE) or b"").decode()
             if sqlstate == "57014" and s.attention.is_set():
@@ -154,6 +205,7 @@ async def _stream_results(s, sql: str, pgconn, faults: Faults, token: int):
             s.error(e)
             pending_done = (tokens.DONE_ERROR, 0, 0)
             columns = None
+            statement += 1
     s.check_interrupt()
     return pending_done or (0, 0, 0)
 

@@ -36,7 +36,7 @@ class Session:
         self.pg = None
         self.pg_version = ""
         self.database = ""
-        self.textsize = 2147483647
+        self.textsize = 4096  # SET TEXTSIZE; set at login
         self.nocount = False
         self.last_row_count = 0
         self.last_error = 0
