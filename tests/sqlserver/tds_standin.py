@@ -114,12 +114,15 @@ import asyncio
 import itertools
 import logging
 import os
+import shutil
 import signal
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from standin.session import Config, Session  # noqa: E402
+from standin.tls import make_certificate  # noqa: E402
 
 log = logging.getLogger("standin")
 
@@ -129,6 +132,11 @@ def parse_args(argv):
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--port-file", help="where to write the port once listening")
+    parser.add_argument("--encrypted-port-file",
+                        help="listen on a second port, which requires encryption, and write it "
+                             "here")
+    parser.add_argument("--tls-dir", help="where to make the certificate (a folder of its own "
+                                          "when left out, removed at the end)")
     parser.add_argument("--login", required=True)
     parser.add_argument("--database", action="append", required=True, metavar="TDS=PG",
                         help="a database name clients use and the PostgreSQL database behind it")
@@ -166,22 +174,32 @@ def _log_tasks() -> None:
         log.info("task %s waits in\n%s", task.get_name(), "\n".join(frames))
 
 
+def _write_port(path: str, port: int) -> None:
+    with open(path + ".tmp", "w") as f:
+        f.write(f"{port}\n")
+    os.replace(path + ".tmp", path)
+
+
 async def serve(args, config) -> None:
     spids = itertools.count(51)
 
-    async def client(reader, writer):
-        await Session(config, reader, writer, next(spids) % 32768).run()
+    def listener(require_encryption):
+        async def client(reader, writer):
+            await Session(config, reader, writer, next(spids) % 32768, require_encryption).run()
+        return client
 
     asyncio.get_running_loop().add_signal_handler(signal.SIGUSR1, _log_tasks)
-    server = await asyncio.start_server(client, args.host, args.port)
-    port = server.sockets[0].getsockname()[1]
-    log.info("listening on %s:%d", args.host, port)
+    servers = [await asyncio.start_server(listener(False), args.host, args.port)]
+    if args.encrypted_port_file:
+        servers.append(await asyncio.start_server(listener(True), args.host, 0))
+    ports = [s.sockets[0].getsockname()[1] for s in servers]
+    log.info("listening on %s:%d", args.host, ports[0])
+    if args.encrypted_port_file:
+        log.info("listening on %s:%d, encryption required", args.host, ports[1])
+        _write_port(args.encrypted_port_file, ports[1])
     if args.port_file:
-        with open(args.port_file + ".tmp", "w") as f:
-            f.write(f"{port}\n")
-        os.replace(args.port_file + ".tmp", args.port_file)
-    async with server:
-        await server.serve_forever()
+        _write_port(args.port_file, ports[0])
+    await asyncio.gather(*(s.serve_forever() for s in servers))
 
 
 def main(argv=None) -> int:
@@ -190,10 +208,16 @@ def main(argv=None) -> int:
     handler.setFormatter(logging.Formatter("%(asctime)s %(levelname)s %(message)s"))
     log.addHandler(handler)
     log.setLevel(logging.INFO)
+    folder = args.tls_dir or tempfile.mkdtemp(prefix="tds-standin-tls.")
     try:
+        os.makedirs(folder, exist_ok=True)
+        config.tls = make_certificate(folder)
         asyncio.run(serve(args, config))
     except KeyboardInterrupt:
         pass
+    finally:
+        if not args.tls_dir:
+            shutil.rmtree(folder, ignore_errors=True)
     return 0
 
 

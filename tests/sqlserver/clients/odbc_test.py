@@ -3,6 +3,7 @@
 stand-in: the ODBC SQL types it reports for each wire type, every value read as SQL_C_CHAR in
 32 KB pieces as the tool reads it, errors, SQLCancel, a query timeout and the fault switches."""
 
+import re
 import subprocess
 import threading
 import time
@@ -140,6 +141,50 @@ class FreeTdsOdbcTest(unittest.TestCase):
                 with self.assertRaises(odbc.OdbcError) as caught:
                     odbc.Connection(connection_string(**overrides))
                 self.assertEqual(caught.exception.records, records)
+
+    def test_encryption_as_freetds_asks_for_it(self):
+        host, port = common.env("ISCI_MSSQL_HOST"), common.env("ISCI_MSSQL_ENCRYPTED_PORT")
+        cases = [
+            ("defaults", connection_string(APP="tls-defaults"),
+             "login through TLS, session not encrypted"),
+            ("Encryption=require", connection_string(APP="tls-require", Encryption="require"),
+             "login through TLS, session encrypted"),
+            ("a port that requires encryption",
+             connection_string(f"{host},{port}", APP="tls-port"),
+             "login through TLS, session encrypted"),
+            ("Encryption=off", connection_string(APP="tls-off", Encryption="off"),
+             "login in clear, session not encrypted"),
+        ]
+        for how, string, line in cases:
+            with self.subTest(how=how), odbc.Connection(string) as conn:
+                st = conn.statement()
+                st.execute(fixture.STARTUP_STATEMENT)
+                self.assertEqual([tuple(r) for r in st.rows()], fixture.STARTUP_RESULT)
+                app = re.search(r"APP=([\w-]+)", string).group(1)
+                self.assertRegex(common.standin_log(), f"{line}: .* app='{app}'")
+
+    def test_a_certificate_freetds_must_verify(self):
+        # FreeTDS verifies the certificate only with a CA file, which its ODBC driver takes from
+        # a freetds.conf section named by SERVERNAME, not from a SERVER connection string.
+        cases = [("/etc/ssl/certs/ca-certificates.crt",
+                  [("08001", 0, "[FreeTDS][SQL Server]Unable to connect to data source"),
+                   ("01000", 20002, "[FreeTDS][SQL Server]Adaptive Server connection failed")]),
+                 (common.env("ISCI_MSSQL_CERT"), None)]
+        for ca_file, records in cases:
+            with self.subTest(ca_file=ca_file), common.freetds_conf(
+                    "[standin]", f"host = {common.env('ISCI_MSSQL_HOST')}",
+                    f"port = {common.env('ISCI_MSSQL_PORT')}", "tds version = 7.4",
+                    "encryption = require", f"ca file = {ca_file}"):
+                string = connection_string(server="x").replace("SERVER=x", "SERVERNAME=standin")
+                if records is None:
+                    odbc.Connection(string).close()
+                    continue
+                mark = len(common.standin_log())
+                with self.assertRaises(odbc.OdbcError) as caught:
+                    odbc.Connection(string)
+                self.assertEqual(caught.exception.records, records)
+                left = "client left during the TLS handshake, after the server's certificate"
+                self.assertIn(left, common.log_after(mark, left))
 
     def test_cancel_and_timeout_send_attention_and_the_connection_goes_on(self):
         stalled = "/* standin: stall-before-row=3 seconds=60 */ " + fixture.ROWS_QUERY

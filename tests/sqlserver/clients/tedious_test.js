@@ -8,6 +8,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
 
 const SKIP = 77; // CTest's SKIP_RETURN_CODE for these tests
@@ -37,7 +38,10 @@ function env(name) {
 function config({
   password = env('ISCI_MSSQL_PASSWORD'),
   database,
+  port = env('ISCI_MSSQL_PORT'),
   encrypt = false,
+  trustServerCertificate = true,
+  ca,
   textsize = 2147483647,
 } = {}) {
   return {
@@ -47,10 +51,11 @@ function config({
       options: { userName: env('ISCI_MSSQL_USER'), password },
     },
     options: {
-      port: Number(env('ISCI_MSSQL_PORT')),
+      port: Number(port),
       database: database || env('ISCI_MSSQL_DATABASE'),
       encrypt,
-      trustServerCertificate: true,
+      trustServerCertificate,
+      cryptoCredentialsDetails: ca ? { ca } : {},
       connectTimeout: 10000,
       requestTimeout: 0,
       cancelTimeout: 5000,
@@ -212,6 +217,47 @@ test('a refused login names the user', async () => {
     assert.deepEqual(e.serverMessages, [[18456, `Login failed for user '${user}'.`]]);
     return true;
   });
+});
+
+// The stand-in's log past `mark` characters once it holds `text`, or after five seconds.
+async function logAfter(mark, text) {
+  for (let i = 0; i < 50; i++) {
+    const tail = fs.readFileSync(env('ISCI_MSSQL_LOG'), 'utf8').slice(mark);
+    if (tail.includes(text)) return tail;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return fs.readFileSync(env('ISCI_MSSQL_LOG'), 'utf8').slice(mark);
+}
+
+test('encryption: the session encrypted when asked for, a certificate checked', async () => {
+  const certificate = fs.readFileSync(env('ISCI_MSSQL_CERT'));
+  const encryptedPort = env('ISCI_MSSQL_ENCRYPTED_PORT');
+  const encrypted = 'login through TLS, session encrypted';
+  const cases = [
+    [{ encrypt: true }, encrypted],
+    [{ encrypt: true, port: encryptedPort }, encrypted],
+    [{ encrypt: true, trustServerCertificate: false, ca: certificate }, encrypted],
+    [{ encrypt: true, trustServerCertificate: false }, /self-signed certificate/],
+    [{ encrypt: false, port: encryptedPort }, /Server requires encryption/],
+  ];
+  for (const [options, expected] of cases) {
+    const mark = fs.readFileSync(env('ISCI_MSSQL_LOG'), 'utf8').length;
+    const connecting = connect(options);
+    if (expected instanceof RegExp) {
+      await assert.rejects(connecting, (e) => {
+        assert.match(e.message, expected, JSON.stringify(options));
+        return true;
+      });
+      continue;
+    }
+    const connection = await connecting;
+    try {
+      assert.deepEqual((await query(connection, 'select 1 as ok')).rows, [[1]]);
+    } finally {
+      connection.close();
+    }
+    assert.match(await logAfter(mark, expected), new RegExp(`${expected}: .* app='Tedious'`));
+  }
 });
 
 test('several cancels each end the running query, and the next query runs', () =>

@@ -85,6 +85,29 @@ class TsqlTest(unittest.TestCase):
                 _, err = tsql(*batches, **login)
                 self.assertIn(expected, err)
 
+    def test_encryption_and_certificates(self):
+        # Each case's freetds.conf [global] lines, then the log line of the login or, when the
+        # login fails, what tsql says.
+        untrusted = "/etc/ssl/certs/ca-certificates.crt"
+        cases = [
+            ((), "login through TLS, session not encrypted", None),
+            (("encryption = require",), "login through TLS, session encrypted", None),
+            (("encryption = require", f"ca file = {common.env('ISCI_MSSQL_CERT')}"),
+             "login through TLS, session encrypted", None),
+            (("encryption = require", f"ca file = {untrusted}"),
+             "client left during the TLS handshake, after the server's certificate",
+             "Error 20002 (severity 9):\n\tAdaptive Server connection failed\n"),
+        ]
+        for lines, logged, refused in cases:
+            with self.subTest(conf=lines), common.freetds_conf("[global]", *lines):
+                mark = len(common.standin_log())
+                out, err = tsql("select 1 as ok")
+                if refused:
+                    self.assertIn(refused, err)
+                else:
+                    self.assertEqual(out, "ok\n1\n", err)
+                self.assertIn(logged, common.log_after(mark, logged))
+
     def test_fault_switches(self):
         eof = "Error 20017 (severity 9):\n\tUnexpected EOF from the server\n"
         cases = [

@@ -6,7 +6,7 @@ import logging
 
 import psycopg
 
-from . import errors, local_batches, tokens
+from . import errors, local_batches, tls, tokens
 from . import packets as p
 from . import wire_types as w
 from .login import parse_login7, prelogin_encryption, prelogin_reply
@@ -14,21 +14,55 @@ from .login import parse_login7, prelogin_encryption, prelogin_reply
 log = logging.getLogger("standin")
 
 
+_ENCRYPTION_NAMES = {tls.ENCRYPT_OFF: "off", tls.ENCRYPT_ON: "on",
+                     tls.ENCRYPT_NOT_SUP: "not supported", tls.ENCRYPT_REQ: "required",
+                     None: "not said"}
+
+
+async def _prelogin(s):
+    """Answers the client's PRELOGIN and runs TLS as agreed; returns the LOGIN7 message that
+    follows, or None when the connection must end."""
+    msg = await p.read_message(s.reader)
+    if msg is None or msg[0] != p.PRELOGIN:
+        if s.require_encryption:
+            log.info("spid %d: no PRELOGIN, and this port requires encryption", s.spid)
+            return None
+        s.encryption = "none"
+        return msg
+    client = prelogin_encryption(msg[1])
+    value, s.encryption = tls.answer(client, s.require_encryption)
+    log.info("spid %d: prelogin, client encryption %s, answered %s", s.spid,
+             _ENCRYPTION_NAMES.get(client, client), _ENCRYPTION_NAMES[value])
+    s.out.write(prelogin_reply(value))
+    await s.out.end_message()
+    if s.encryption is None:
+        log.info("spid %d: the client cannot encrypt, and this port requires it", s.spid)
+        return None
+    if s.encryption == "none":
+        return await p.read_message(s.reader)
+    clear_reader, clear_writer = s.reader, s.out.transport
+    secure = await tls.handshake(s.config.tls, s.reader, s.out)
+    s.reader = s.out.transport = secure
+    msg = await p.read_message(s.reader)
+    if s.encryption == "login":  # only the login went through TLS; the rest is in clear
+        s.reader, s.out.transport = clear_reader, clear_writer
+    return msg
+
+
 async def login(s) -> bool:
     """Runs pre-login and login on session `s`; False when the connection must end."""
-    msg = await p.read_message(s.reader)
-    if msg and msg[0] == p.PRELOGIN:
-        log.info("spid %d: prelogin, client encryption %s", s.spid, prelogin_encryption(msg[1]))
-        s.out.write(prelogin_reply())
-        await s.out.end_message()
-        msg = await p.read_message(s.reader)
+    msg = await _prelogin(s)
     if msg is None:
         return False
+    # One line per login that says what TLS covered; the tests read it.
+    encryption = "login {}, session {}".format(
+        "in clear" if s.encryption == "none" else "through TLS",
+        "encrypted" if s.encryption == "all" else "not encrypted")
     if msg[0] != p.LOGIN7:
         raise p.ProtocolError(f"expected LOGIN7, got packet type {msg[0]:#x}")
     request = parse_login7(msg[1])
-    log.info("spid %d: login user=%r database=%r app=%r tds=%#x packet=%d odbc=%s", s.spid,
-             request.user, request.database, request.app, request.tds_version,
+    log.info("spid %d: %s: user=%r database=%r app=%r tds=%#x packet=%d odbc=%s", s.spid,
+             encryption, request.user, request.database, request.app, request.tds_version,
              request.packet_size, request.odbc)
     config = s.config
     if not (hmac.compare_digest(request.user.encode(), config.login.encode())

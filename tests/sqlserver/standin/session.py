@@ -4,6 +4,7 @@ results.py; this holds the connection's state and the loop that reads the client
 
 import asyncio
 import logging
+import ssl
 from dataclasses import dataclass
 
 import psycopg
@@ -24,11 +25,14 @@ class Config:
     default_database: str
     pg_conninfo: str
     plp_chunk: int = 4000
+    tls: ssl.SSLContext = None  # the server's certificate
 
 
 class Session:
-    def __init__(self, config: Config, reader, writer, spid: int):
+    def __init__(self, config: Config, reader, writer, spid: int, require_encryption: bool = False):
         self.config = config
+        self.require_encryption = require_encryption
+        self.encryption = "none"  # what TLS covers: "none", "login" or "all"
         self.reader = reader
         self.writer = writer
         self.spid = spid
