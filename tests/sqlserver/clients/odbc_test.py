@@ -117,13 +117,14 @@ class FreeTdsOdbcTest(unittest.TestCase):
 
     def test_isql_prepares_and_executes_through_rpc(self):
         script = ("select id, v_nvarchar__nvarchar, v_datetime2 from tds_types order by id\n"
+                  "select @@SERVERNAME as s\n"
                   "select * from NiTabele\n")
         done = subprocess.run(["isql", "-v", "-b", "-d|", "-k", connection_string()],
                               input=script.encode(), stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, timeout=60)
         self.assertEqual(done.stdout.decode().splitlines(),
                          ["1|šola|2024-02-29 12:00:00.1234560",
-                          "2|a½b €|9999-12-31 23:59:59.9999990", "3||",
+                          "2|a½b €|9999-12-31 23:59:59.9999990", "3||", "ISCI-STANDIN",
                           "[S0002][FreeTDS][SQL Server]Invalid object name 'NiTabele'.",
                           "[ISQL]ERROR: Could not SQLExecute"])
 

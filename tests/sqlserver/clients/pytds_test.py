@@ -24,7 +24,8 @@ EXPECTED_DIFFERENCES = {
     # datetimeoffset comes with its offset, which the fixture keeps in text.
     ("v_dto", 1): datetime.datetime(2024, 3, 7, 9, 5, 0, 123456,
                                     datetime.timezone(datetime.timedelta(hours=1))),
-    ("v_dto", 2): datetime.datetime(2000, 1, 1, tzinfo=datetime.timezone(-datetime.timedelta(hours=8))),
+    ("v_dto", 2): datetime.datetime(2000, 1, 1,
+                                    tzinfo=datetime.timezone(-datetime.timedelta(hours=8))),
 }
 
 
@@ -104,7 +105,8 @@ class PytdsTest(unittest.TestCase):
                          "insert into tds_ddl_pytds values ('varchar(max) ostane', null, null)",
                          ("Žabe", "Življenje", pytds.Binary(b"\x00\xff")))
         self.assertEqual(self.query("select * from tds_ddl_pytds"),
-                         [("Žabe", "Življenje", b"\x00\xff"), ("varchar(max) ostane", None, None)])
+                         [("Žabe", "Življenje", b"\x00\xff"),
+                          ("varchar(max) ostane", None, None)])
 
     def test_refused_logins(self):
         user = common.env("ISCI_MSSQL_USER")

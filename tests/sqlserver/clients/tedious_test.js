@@ -263,7 +263,8 @@ test('encryption: the session encrypted when asked for, a certificate checked', 
 test('several cancels each end the running query, and the next query runs', () =>
   withConnection(async (connection) => {
     const stalled = `/* standin: stall-before-row=3 seconds=60 */ ${fixture.rows_query}`;
-    for (const sql of [fixture.long_query, stalled, fixture.long_query, stalled, fixture.long_query]) {
+    const queries = [fixture.long_query, stalled, fixture.long_query, stalled, fixture.long_query];
+    for (const sql of queries) {
       const started = Date.now();
       const running = query(connection, sql);
       setTimeout(() => connection.cancel(), 500);

@@ -57,7 +57,8 @@ async def _transaction_request(s, payload: bytes) -> None:
     descriptor = struct.pack("<Q", s.transaction)
     if kind == 5:  # TM_BEGIN_XACT
         s.transaction += 1
-        s.out.write(tokens.env_change_bytes(tokens.ENV_BEGIN_TRAN, struct.pack("<Q", s.transaction)))
+        s.out.write(tokens.env_change_bytes(tokens.ENV_BEGIN_TRAN,
+                                            struct.pack("<Q", s.transaction)))
     elif kind in (7, 8):  # TM_COMMIT_XACT, TM_ROLLBACK_XACT
         s.out.write(tokens.env_change_bytes(
             tokens.ENV_COMMIT_TRAN if kind == 7 else tokens.ENV_ROLLBACK_TRAN, b"", descriptor))
@@ -87,7 +88,9 @@ async def _rpc(s, payload: bytes) -> None:
     status = 0
     if sql is not None:
         try:
-            last = await results.run_on_postgres(s, sql, faults, tokens.DONEINPROC)
+            last = None if faults else await _local(s, sql, tokens.DONEINPROC)
+            if last is None:
+                last = await results.run_on_postgres(s, sql, faults, tokens.DONEINPROC)
         except Aborted:
             await _end_interrupted(s, tokens.DONEPROC)
             return
@@ -113,8 +116,8 @@ async def _batch(s, sql: str) -> None:
         return
     if not local_batches.strip_comments(sql).strip():
         s.out.write(tokens.done())
-    elif not faults and await _local(s, sql):
-        pass
+    elif not faults and (last := await _local(s, sql, tokens.DONE)) is not None:
+        s.out.write(tokens.done(*last))
     else:
         try:
             s.out.write(tokens.done(*await results.run_on_postgres(s, sql, faults)))
@@ -136,43 +139,41 @@ async def _end_interrupted(s, token: int) -> None:
     await s.out.end_message()
 
 
-async def _local(s, sql: str) -> bool:
-    """Answers the batch here when it is session set-up; False when PostgreSQL must run it."""
+async def _local(s, sql: str, token: int):
+    """Answers the batch here when it is session set-up, each statement but the last ending with
+    `token`; returns the last one's DONE (status, count, command) for the caller to send, or
+    None when PostgreSQL must run the batch."""
     sets = local_batches.parse_sets(sql)
     if sets:
         if sets.textsize is not None:
             s.textsize = sets.textsize
         if sets.nocount is not None:
             s.nocount = sets.nocount
-        for i in range(sets.count):
-            s.out.write(tokens.done(tokens.DONE_MORE if i + 1 < sets.count else 0))
-        return True
+        for _ in range(sets.count - 1):
+            s.out.write(tokens.done(tokens.DONE_MORE, token=token))
+        return 0, 0, 0
     name = local_batches.parse_use(sql)
     if name is not None:
         if name.lower() not in s.config.databases:
             s.error(errors.ServerError(
                 911, 16, f"Database '{name}' does not exist. Make sure that the name is "
                          "entered correctly."))
-            s.out.write(tokens.done(tokens.DONE_ERROR))
-            return True
+            return tokens.DONE_ERROR, 0, 0
         old = s.database
         await s.connect_pg(name)
         s.out.write(tokens.env_change_text(tokens.ENV_DATABASE, s.database, old))
         s.out.write(tokens.message(
             5701, 1, 0, f"Changed database context to '{s.database}'.", is_error=False))
-        s.out.write(tokens.done())
-        return True
+        return 0, 0, 0
     try:
         result = local_batches.select_variables(sql, s)
     except KeyError as e:
         s.error(errors.ServerError(137, 15, f'Must declare the scalar variable "{e.args[0]}".',
                                    state=2))
-        s.out.write(tokens.done(tokens.DONE_ERROR))
-        return True
+        return tokens.DONE_ERROR, 0, 0
     if result is None:
-        return False
+        return None
     s.out.write(tokens.col_metadata(result.columns))
     for row in result.rows:
         results.write_row(s, result.columns, row)
-    s.out.write(tokens.done(s.count_bit(), len(result.rows), tokens.CMD_SELECT))
-    return True
+    return s.count_bit(), len(result.rows), tokens.CMD_SELECT

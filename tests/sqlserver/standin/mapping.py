@@ -30,7 +30,8 @@ def load_as(oid: int) -> int:
 def default_type(oid: int, fmod: int, chunk: int, bound=None) -> w.WireType:
     """The wire type a PostgreSQL type goes out as when the column name has no suffix; `bound`
     is the most characters the statement lets an unsized text expression have, if it says."""
-    if bound is not None and oid in (w.PG.TEXT, w.PG.VARCHAR) and w.base.typmod_length(fmod) is None:
+    unsized = w.base.typmod_length(fmod) is None
+    if bound is not None and oid in (w.PG.TEXT, w.PG.VARCHAR) and unsized:
         return w.varchar(max(bound, 1), chunk)
     kind = w.by_pg_type(oid)
     if kind is None:  # anything else goes as its text form

@@ -196,7 +196,7 @@ def tail(statement) -> str:
 
 def concatenated(item) -> list:
     """The parts of a column item that joins texts with + or ||, each a list of tokens, less
-    any alias; None for an item that is not such a join."""
+    any alias (a string literal alone is a join of one part); None for any other item."""
     toks = list(item)
     if len(toks) >= 3 and toks[-2].lower == "as":
         toks = toks[:-2]
@@ -204,7 +204,7 @@ def concatenated(item) -> list:
           and toks[-2].text not in ("+", "||", ".", "(", ",", "-", "*", "/")):
         toks = toks[:-1]
     parts = _top_level_split(toks, {"+", "||"})
-    if len(parts) < 2 or any(not p for p in parts):
+    if any(not p for p in parts) or (len(parts) < 2 and literal_length(parts[0]) is None):
         return None
     return parts
 

@@ -172,7 +172,7 @@ class Decimal(WireType):
         if value is None:
             out.write(b"\x00")
             return
-        # A float goes through its shortest text, so that 1.1 stays 1.1 and not 1.100000000000000088.
+        # A float goes through its shortest text, so that 1.1 stays 1.1, not 1.100000000000000088.
         number = decimal.Decimal(repr(value) if isinstance(value, float) else value)
         scaled = number.scaleb(self.scale)
         unscaled = int(scaled.quantize(decimal.Decimal(1), decimal.ROUND_HALF_UP))
