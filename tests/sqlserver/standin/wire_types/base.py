@@ -157,6 +157,18 @@ class WireType:
         raise NotImplementedError
 
 
+class Unsized(WireType):
+    """A type that takes nothing from the suffix or the PostgreSQL type: one form only."""
+
+    @classmethod
+    def from_pg(cls, oid, fmod, chunk):
+        return cls()
+
+    @classmethod
+    def from_suffix(cls, name, a, b, oid, fmod, chunk):
+        return cls()
+
+
 _REGISTRY = []
 
 

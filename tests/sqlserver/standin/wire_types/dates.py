@@ -4,7 +4,7 @@ datetime (DATETIMN)."""
 import datetime
 import struct
 
-from .base import PG, WireType, as_text, register, typmod_scale
+from .base import PG, Unsized, WireType, as_text, register, typmod_scale
 from .numbers import _nullable_fixed
 
 _DATE_BASE = datetime.date(1, 1, 1).toordinal()
@@ -111,19 +111,11 @@ class _Scaled(WireType):
 
 
 @register
-class Date(WireType):
+class Date(Unsized):
     names = ("date",)
     pg_types = (PG.DATE,)
     rpc_types = (0x28,)
     sql_name = "date"
-
-    @classmethod
-    def from_pg(cls, oid, fmod, chunk):
-        return cls()
-
-    @classmethod
-    def from_suffix(cls, name, a, b, oid, fmod, chunk):
-        return cls()
 
     @classmethod
     def read_param(cls, r, type_byte):
@@ -212,16 +204,12 @@ class DateTimeOffset(_Scaled):
 
 
 @register
-class DateTime(WireType):
+class DateTime(Unsized):
     """datetime as DATETIMN: days since 1900-01-01 and three-hundredths of a second."""
 
     names = ("datetime",)
     rpc_types = (0x6F,)
     sql_name = "datetime"
-
-    @classmethod
-    def from_suffix(cls, name, a, b, oid, fmod, chunk):
-        return cls()
 
     @classmethod
     def read_param(cls, r, type_byte):

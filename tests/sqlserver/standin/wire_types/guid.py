@@ -2,24 +2,16 @@
 
 import uuid
 
-from .base import PG, WireType, WireValueError, as_text, register
+from .base import PG, Unsized, WireValueError, as_text, register
 
 
 @register
-class UniqueIdentifier(WireType):
+class UniqueIdentifier(Unsized):
     names = ("uniqueidentifier",)
     pg_types = (PG.UUID,)
     rpc_types = (0x24,)
     ddl = ((r"uniqueidentifier", "uuid"),)
     sql_name = "uniqueidentifier"
-
-    @classmethod
-    def from_pg(cls, oid, fmod, chunk):
-        return cls()
-
-    @classmethod
-    def from_suffix(cls, name, a, b, oid, fmod, chunk):
-        return cls()
 
     @classmethod
     def read_param(cls, r, type_byte):

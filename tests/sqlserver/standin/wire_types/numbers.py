@@ -4,7 +4,7 @@ decimal (DECIMALN)."""
 import decimal
 import struct
 
-from .base import PG, WireType, WireValueError, register
+from .base import PG, Unsized, WireType, WireValueError, register
 
 UNCONSTRAINED_DECIMAL = (38, 10)
 
@@ -59,19 +59,11 @@ class Int(WireType):
 
 
 @register
-class Bit(WireType):
+class Bit(Unsized):
     names = ("bit",)
     pg_types = (PG.BOOL,)
     rpc_types = (0x68,)
     sql_name = "bit"
-
-    @classmethod
-    def from_pg(cls, oid, fmod, chunk):
-        return cls()
-
-    @classmethod
-    def from_suffix(cls, name, a, b, oid, fmod, chunk):
-        return cls()
 
     @classmethod
     def read_param(cls, r, type_byte):
