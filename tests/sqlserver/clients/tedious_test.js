@@ -170,6 +170,10 @@ test('the start-up key is a varchar as long as its parts, so its blanks are trim
       { name: 'SQLExp', type: 'VarChar', length: 65535 },
     ]);
     assert.deepEqual(rows, fixture.startup_result);
+    const keyWithBlank = "select Kljuc + ' ' as Polje from RunSQLPost order by Polje";
+    const blank = await query(connection, keyWithBlank);
+    assert.deepEqual(blank.columns, [{ name: 'Polje', type: 'VarChar', length: 21 }]);
+    assert.deepEqual(blank.rows, [['NAROCILA '], ['NAROCILA '], ['ZALOGA ']]);
   }));
 
 test('long values come whole', () =>

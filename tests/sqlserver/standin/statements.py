@@ -181,17 +181,21 @@ def select_items(statement) -> list:
 
 
 def tail(statement) -> str:
-    """The statement's text from its top-level FROM on, or "" when it has none."""
-    toks = _significant(statement)
-    depth = 0
-    for tok in toks:
+    """The statement's text from its top-level FROM up to its ORDER BY, which may name the
+    column list's aliases; "" when it has no FROM."""
+    depth, start, end = 0, None, None
+    for tok in _significant(statement):
         if tok.text == "(":
             depth += 1
         elif tok.text == ")":
             depth -= 1
-        elif depth == 0 and tok.lower == "from":
-            return "".join(t.text for t in statement if t.start >= tok.start)
-    return ""
+        elif depth == 0 and tok.lower == "from" and start is None:
+            start = tok.start
+        elif depth == 0 and tok.lower == "order" and start is not None:
+            end = tok.start
+    if start is None:
+        return ""
+    return "".join(t.text for t in statement if start <= t.start and (end is None or t.start < end))
 
 
 def concatenated(item) -> list:
