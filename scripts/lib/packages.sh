@@ -25,9 +25,10 @@ ISCI_BUILD_PACKAGES=(build-essential cmake pkg-config unixodbc unixodbc-dev qt6-
 ISCI_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # What the tests need on top: the three real drivers, a PostgreSQL server to start, GoogleTest,
-# and for the SQL Server stand-in its PostgreSQL client and the two clients that check it.
+# and for the SQL Server stand-in its PostgreSQL client and the clients that check it (tedious
+# comes from the npm registry with the machine's Node.js).
 ISCI_TEST_PACKAGES=(libgtest-dev libgmock-dev odbc-postgresql tdsodbc postgresql
-  sqlite3 procps python3-psycopg freetds-bin python3-tds)
+  sqlite3 procps python3-psycopg freetds-bin python3-tds nodejs)
 
 # What scripts/package needs on top of the build: dpkg-shlibdeps (dpkg-dev) and file for the
 # dependencies cpack works out, and the checkers of the package, its desktop entry and pages.

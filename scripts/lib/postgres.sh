@@ -1,6 +1,8 @@
 # Starts a throwaway PostgreSQL cluster on a free loopback port for the tests and stops it
-# when the calling script exits. Exports ISCI_PG_HOST, ISCI_PG_PORT, ISCI_PG_DATABASE,
-# ISCI_PG_USER, ISCI_PG_PASSWORD for the fixture login, and ISCI_PG_CTL to stop and start it.
+# when the calling script exits. A port that another run binds first makes the start fail, and
+# the start is then tried again on another port, so runs side by side never share a server.
+# Exports ISCI_PG_HOST, ISCI_PG_PORT, ISCI_PG_DATABASE, ISCI_PG_USER, ISCI_PG_PASSWORD for the
+# fixture login, and ISCI_PG_CTL to stop and start it.
 
 # Clean-up to run when the calling script exits, last registered first. One EXIT trap runs
 # them all, so each helper that starts something registers here instead of setting the trap.
@@ -21,12 +23,10 @@ isci_pg_bin() {
   ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1
 }
 
-isci_free_port() {
-  local port
-  for port in $(seq 55432 55532); do
-    (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null || { echo "$port"; return 0; }
-  done
-  return 1
+# A port to try: random, so that runs started together seldom try the same one, and below
+# Linux's range for outgoing connections (32768 and up), which could take it at any moment.
+isci_random_port() {
+  echo $((20000 + RANDOM % 12000))
 }
 
 isci_start_postgres() {
@@ -46,18 +46,32 @@ isci_start_postgres() {
   ISCI_PG_ADMIN=("${as[@]}" "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$ISCI_PG_DIR" -U postgres)
   export ISCI_PG_HOST=127.0.0.1
   export ISCI_PG_PORT
-  ISCI_PG_PORT=$(isci_free_port)
   export ISCI_PG_DATABASE=isci_test
   export ISCI_PG_USER=isci
   export ISCI_PG_PASSWORD
   ISCI_PG_PASSWORD="pw-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
-  export ISCI_PG_CTL="${as[*]} $bin/pg_ctl -D $ISCI_PG_DIR/data -l $ISCI_PG_DIR/log -w -o '-p $ISCI_PG_PORT -k $ISCI_PG_DIR -c listen_addresses=127.0.0.1'"
+  export ISCI_PG_CTL
 
   "${as[@]}" "$bin/initdb" -D "$ISCI_PG_DIR/data" -U postgres -E UTF8 --locale=C.UTF-8 \
     --auth-local=trust --auth-host=scram-sha-256 >"$ISCI_PG_DIR/initdb.log" 2>&1 ||
     { cat "$ISCI_PG_DIR/initdb.log" >&2; return 1; }
-  eval "$ISCI_PG_CTL start" >/dev/null || { cat "$ISCI_PG_DIR/log" >&2; return 1; }
   isci_on_exit isci_stop_postgres
+  # No port is reserved between choosing it and the server's bind: a failed bind is the sign
+  # that another run was quicker, and the next try takes another port.
+  local try
+  for try in $(seq 20); do
+    ISCI_PG_PORT=$(isci_random_port)
+    ISCI_PG_CTL="${as[*]} $bin/pg_ctl -D $ISCI_PG_DIR/data -l $ISCI_PG_DIR/log -w -o '-p $ISCI_PG_PORT -k $ISCI_PG_DIR -c listen_addresses=127.0.0.1'"
+    rm -f "$ISCI_PG_DIR/log"  # the server's user writes it anew; root's would be closed to it
+    eval "$ISCI_PG_CTL start" >/dev/null 2>&1 && break
+    if ! grep -q "could not bind\|could not create any TCP/IP sockets" "$ISCI_PG_DIR/log"; then
+      cat "$ISCI_PG_DIR/log" >&2
+      return 1
+    fi
+    echo "port $ISCI_PG_PORT is taken; trying another" >&2
+    ISCI_PG_PORT=""
+  done
+  [ -n "$ISCI_PG_PORT" ] || { echo "no free port for PostgreSQL after 20 tries" >&2; return 1; }
 
   local psql=(isci_pg_admin)
   "${psql[@]}" -d postgres -c "create role $ISCI_PG_USER login password '$ISCI_PG_PASSWORD'" \

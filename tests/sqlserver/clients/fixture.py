@@ -6,12 +6,17 @@ values the client tests expect back from them.
               ones), a row of ordinary values, a row of negative and edge values, a row of NULLs
   tds_long    a 12 KB+ varchar(max) and a 200 KB+ nvarchar(max) of Slovenian text
   RunSQLPost  the tool's start-up table: Kljuc varchar(20), Poz integer, SQLExp text
+
+With --json it writes nothing to the database and prints the long texts and the queries, for
+the client tests that are not written in Python.
 """
 
 import datetime
 import decimal
+import json
 import os
 import sys
+import uuid
 
 import psycopg
 
@@ -39,7 +44,10 @@ create table tds_types (
   v_date date,
   v_time time,
   v_datetime__datetime timestamp,
-  v_datetime2 timestamp
+  v_datetime2 timestamp,
+  v_dto__datetimeoffset text,
+  v_guid uuid,
+  v_vbmax bytea
 )"""
 
 # Column (as the client sees it), then the values of rows 1, 2 and 3 as PostgreSQL holds them.
@@ -68,6 +76,11 @@ TYPES_ROWS = [
      datetime.datetime(1900, 1, 1), None),
     ("v_datetime2", datetime.datetime(2024, 2, 29, 12, 0, 0, 123456),
      datetime.datetime(9999, 12, 31, 23, 59, 59, 999999), None),
+    # Held as text with its offset, which a timestamptz would not keep.
+    ("v_dto", "2024-03-07 09:05:00.123456+01:00", "2000-01-01 00:00:00-08:00", None),
+    ("v_guid", uuid.UUID("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"),
+     uuid.UUID("01234567-89ab-cdef-0123-456789abcdef"), None),
+    ("v_vbmax", b"\x00\x01\xfe\xff", b"", None),
 ]
 
 LAST_LINE = "KONEC: zadnja vrstica, že tu."
@@ -129,7 +142,19 @@ def _pg_columns(cur, table):
     return [r[0] for r in cur.fetchall()]
 
 
+def as_json() -> str:
+    """What a client test written in another language needs of this fixture."""
+    return json.dumps({
+        "varchar_max_text": VARCHAR_MAX_TEXT, "nvarchar_max_text": NVARCHAR_MAX_TEXT,
+        "last_line": LAST_LINE, "startup_statement": STARTUP_STATEMENT,
+        "startup_result": STARTUP_RESULT, "long_query": LONG_QUERY, "rows_query": ROWS_QUERY,
+        "wide_rows_query": WIDE_ROWS_QUERY}, ensure_ascii=False)
+
+
 def main() -> int:
+    if sys.argv[1:] == ["--json"]:
+        print(as_json())
+        return 0
     common.require_standin()
     env = os.environ
     with psycopg.connect(host=env["ISCI_PG_HOST"], port=env["ISCI_PG_PORT"],

@@ -23,7 +23,7 @@ SQL_TYPE_NAMES = {
     4: "SQL_INTEGER", -5: "SQL_BIGINT", -7: "SQL_BIT", 7: "SQL_REAL", 6: "SQL_FLOAT",
     8: "SQL_DOUBLE", 3: "SQL_DECIMAL", 2: "SQL_NUMERIC", 91: "SQL_TYPE_DATE",
     92: "SQL_TYPE_TIME", -154: "SQL_SS_TIME2", 93: "SQL_TYPE_TIMESTAMP", -2: "SQL_BINARY",
-    -3: "SQL_VARBINARY", -4: "SQL_LONGVARBINARY",
+    -3: "SQL_VARBINARY", -4: "SQL_LONGVARBINARY", -155: "SQL_SS_TIMESTAMPOFFSET", -11: "SQL_GUID",
 }
 
 _lib = ctypes.CDLL(ctypes.util.find_library("odbc") or "libodbc.so.2")

@@ -3,6 +3,7 @@
 stand-in: the ODBC SQL types it reports for each wire type, every value read as SQL_C_CHAR in
 32 KB pieces as the tool reads it, errors, SQLCancel, a query timeout and the fault switches."""
 
+import re
 import subprocess
 import threading
 import time
@@ -38,6 +39,11 @@ TYPES = [
      "1900-01-01 00:00:00.000"),
     ("v_datetime2", "SQL_TYPE_TIMESTAMP", 27, 7, "2024-02-29 12:00:00.1234560",
      "9999-12-31 23:59:59.9999990"),
+    ("v_dto", "SQL_SS_TIMESTAMPOFFSET", 34, 7, "2024-03-07 09:05:00.1234560 +01:00",
+     "2000-01-01 00:00:00.0000000 -08:00"),
+    ("v_guid", "SQL_GUID", 36, 0, "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11",
+     "01234567-89AB-CDEF-0123-456789ABCDEF"),
+    ("v_vbmax", "SQL_VARBINARY", 0, 0, "0001feff", ""),
 ]
 
 
@@ -69,6 +75,7 @@ class FreeTdsOdbcTest(unittest.TestCase):
         self.st.execute("select * from tds_types order by id")
         described = self.st.describe()
         rows = self.st.rows()
+        self.assertEqual([c[0] for c in described], [t[0] for t in TYPES])
         for i, (name, sql_type, size, digits, first, second) in enumerate(TYPES):
             with self.subTest(column=name):
                 got_name, got_type, got_size, got_digits = described[i]
@@ -110,13 +117,14 @@ class FreeTdsOdbcTest(unittest.TestCase):
 
     def test_isql_prepares_and_executes_through_rpc(self):
         script = ("select id, v_nvarchar__nvarchar, v_datetime2 from tds_types order by id\n"
+                  "select @@SERVERNAME as s\n"
                   "select * from NiTabele\n")
         done = subprocess.run(["isql", "-v", "-b", "-d|", "-k", connection_string()],
                               input=script.encode(), stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, timeout=60)
         self.assertEqual(done.stdout.decode().splitlines(),
                          ["1|šola|2024-02-29 12:00:00.1234560",
-                          "2|a½b €|9999-12-31 23:59:59.9999990", "3||",
+                          "2|a½b €|9999-12-31 23:59:59.9999990", "3||", "ISCI-STANDIN",
                           "[S0002][FreeTDS][SQL Server]Invalid object name 'NiTabele'.",
                           "[ISQL]ERROR: Could not SQLExecute"])
 
@@ -134,6 +142,50 @@ class FreeTdsOdbcTest(unittest.TestCase):
                 with self.assertRaises(odbc.OdbcError) as caught:
                     odbc.Connection(connection_string(**overrides))
                 self.assertEqual(caught.exception.records, records)
+
+    def test_encryption_as_freetds_asks_for_it(self):
+        host, port = common.env("ISCI_MSSQL_HOST"), common.env("ISCI_MSSQL_ENCRYPTED_PORT")
+        cases = [
+            ("defaults", connection_string(APP="tls-defaults"),
+             "login through TLS, session not encrypted"),
+            ("Encryption=require", connection_string(APP="tls-require", Encryption="require"),
+             "login through TLS, session encrypted"),
+            ("a port that requires encryption",
+             connection_string(f"{host},{port}", APP="tls-port"),
+             "login through TLS, session encrypted"),
+            ("Encryption=off", connection_string(APP="tls-off", Encryption="off"),
+             "login in clear, session not encrypted"),
+        ]
+        for how, string, line in cases:
+            with self.subTest(how=how), odbc.Connection(string) as conn:
+                st = conn.statement()
+                st.execute(fixture.STARTUP_STATEMENT)
+                self.assertEqual([tuple(r) for r in st.rows()], fixture.STARTUP_RESULT)
+                app = re.search(r"APP=([\w-]+)", string).group(1)
+                self.assertRegex(common.standin_log(), f"{line}: .* app='{app}'")
+
+    def test_a_certificate_freetds_must_verify(self):
+        # FreeTDS verifies the certificate only with a CA file, which its ODBC driver takes from
+        # a freetds.conf section named by SERVERNAME, not from a SERVER connection string.
+        cases = [("/etc/ssl/certs/ca-certificates.crt",
+                  [("08001", 0, "[FreeTDS][SQL Server]Unable to connect to data source"),
+                   ("01000", 20002, "[FreeTDS][SQL Server]Adaptive Server connection failed")]),
+                 (common.env("ISCI_MSSQL_CERT"), None)]
+        for ca_file, records in cases:
+            with self.subTest(ca_file=ca_file), common.freetds_conf(
+                    "[standin]", f"host = {common.env('ISCI_MSSQL_HOST')}",
+                    f"port = {common.env('ISCI_MSSQL_PORT')}", "tds version = 7.4",
+                    "encryption = require", f"ca file = {ca_file}"):
+                string = connection_string(server="x").replace("SERVER=x", "SERVERNAME=standin")
+                if records is None:
+                    odbc.Connection(string).close()
+                    continue
+                mark = len(common.standin_log())
+                with self.assertRaises(odbc.OdbcError) as caught:
+                    odbc.Connection(string)
+                self.assertEqual(caught.exception.records, records)
+                left = "client left during the TLS handshake, after the server's certificate"
+                self.assertIn(left, common.log_after(mark, left))
 
     def test_cancel_and_timeout_send_attention_and_the_connection_goes_on(self):
         stalled = "/* standin: stall-before-row=3 seconds=60 */ " + fixture.ROWS_QUERY

@@ -21,6 +21,11 @@ EXPECTED_DIFFERENCES = {
     ("v_nchar", 1): "Čas   ",
     ("v_nchar", 2): "ž     ",
     ("v_text", 2): "Čas ?",
+    # datetimeoffset comes with its offset, which the fixture keeps in text.
+    ("v_dto", 1): datetime.datetime(2024, 3, 7, 9, 5, 0, 123456,
+                                    datetime.timezone(datetime.timedelta(hours=1))),
+    ("v_dto", 2): datetime.datetime(2000, 1, 1,
+                                    tzinfo=datetime.timezone(-datetime.timedelta(hours=8))),
 }
 
 
@@ -54,6 +59,8 @@ class PytdsTest(unittest.TestCase):
                     expected = EXPECTED_DIFFERENCES.get((name, r), values[r - 1])
                     self.assertEqual(row[c], expected)
                     self.assertIs(type(row[c]), type(expected))
+                    if isinstance(expected, datetime.datetime):
+                        self.assertEqual(row[c].utcoffset(), expected.utcoffset())
 
     def test_long_values_come_whole_with_their_last_line(self):
         (row,) = self.query("select v_vmax, v_nvmax__nvarchar_max from tds_long")
@@ -89,6 +96,17 @@ class PytdsTest(unittest.TestCase):
         self.assertEqual([tuple(r) for r in rows],
                          [(2, "it's", decimal.Decimal("1.5"), decimal.Decimal("-1.25"),
                            "2024-02-29 12:30:00", True, None)])
+
+    def test_ddl_with_max_types_in_a_batch_without_semicolons(self):
+        self.cur.execute("drop table if exists tds_ddl_pytds "
+                         "create table tds_ddl_pytds (v varchar(max), n nvarchar( MAX ), "
+                         "b varbinary(max)) "
+                         "insert into tds_ddl_pytds values (%s, %s, %s) "
+                         "insert into tds_ddl_pytds values ('varchar(max) ostane', null, null)",
+                         ("Žabe", "Življenje", pytds.Binary(b"\x00\xff")))
+        self.assertEqual(self.query("select * from tds_ddl_pytds"),
+                         [("Žabe", "Življenje", b"\x00\xff"),
+                          ("varchar(max) ostane", None, None)])
 
     def test_refused_logins(self):
         user = common.env("ISCI_MSSQL_USER")

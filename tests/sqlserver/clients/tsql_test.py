@@ -19,14 +19,17 @@ import fixture
 # What tsql prints for `select * from tds_types order by id`, '|' between columns.
 TYPES_OUTPUT = [
     "id|v_varchar|v_char|v_nvarchar|v_nchar|v_text|v_ntext|v_vmax|v_nvmax|v_tinyint|v_smallint|"
-    "v_int|v_bigint|v_bit|v_real|v_float|v_decimal|v_date|v_time|v_datetime|v_datetime2",
+    "v_int|v_bigint|v_bit|v_real|v_float|v_decimal|v_date|v_time|v_datetime|v_datetime2|v_dto|"
+    "v_guid|v_vbmax",
     "1|šola|Čas   |šola|Čas   |šola je tu|Čas teče|Žabe v mlaki|Življenje ½|255|-32768|"
     "2147483647|-9223372036854775808|1|1.5|3.1415926535897931|12345678.1234|Feb 29 2024 12:00AM|"
-    "Jan  1 1900 01:45PM|Feb 29 2024 11:59PM|Feb 29 2024 12:00PM",
+    "Jan  1 1900 01:45PM|Feb 29 2024 11:59PM|Feb 29 2024 12:00PM|Mar  7 2024 09:05AM|"
+    "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11|0001feff",
     "2|a?b €|ž     |a½b €|ž     |Čas ?|šola ½|||0|32767|-2147483648|9223372036854775807|0|"
     "-0.25|"
-    "-1e-300|-0.0001|Jan  1 1 12:00AM|Jan  1 1900 12:00AM|Jan  1 1900 12:00AM|Dec 31 9999 11:59PM",
-    "3" + "|NULL" * 20,
+    "-1e-300|-0.0001|Jan  1 1 12:00AM|Jan  1 1900 12:00AM|Jan  1 1900 12:00AM|Dec 31 9999 11:59PM|"
+    "Jan  1 2000 12:00AM|01234567-89AB-CDEF-0123-456789ABCDEF|",
+    "3" + "|NULL" * 23,
 ]
 
 
@@ -81,6 +84,29 @@ class TsqlTest(unittest.TestCase):
             with self.subTest(batches=batches, **login):
                 _, err = tsql(*batches, **login)
                 self.assertIn(expected, err)
+
+    def test_encryption_and_certificates(self):
+        # Each case's freetds.conf [global] lines, then the log line of the login or, when the
+        # login fails, what tsql says.
+        untrusted = "/etc/ssl/certs/ca-certificates.crt"
+        cases = [
+            ((), "login through TLS, session not encrypted", None),
+            (("encryption = require",), "login through TLS, session encrypted", None),
+            (("encryption = require", f"ca file = {common.env('ISCI_MSSQL_CERT')}"),
+             "login through TLS, session encrypted", None),
+            (("encryption = require", f"ca file = {untrusted}"),
+             "client left during the TLS handshake, after the server's certificate",
+             "Error 20002 (severity 9):\n\tAdaptive Server connection failed\n"),
+        ]
+        for lines, logged, refused in cases:
+            with self.subTest(conf=lines), common.freetds_conf("[global]", *lines):
+                mark = len(common.standin_log())
+                out, err = tsql("select 1 as ok")
+                if refused:
+                    self.assertIn(refused, err)
+                else:
+                    self.assertEqual(out, "ok\n1\n", err)
+                self.assertIn(logged, common.log_after(mark, logged))
 
     def test_fault_switches(self):
         eof = "Error 20017 (severity 9):\n\tUnexpected EOF from the server\n"

@@ -7,6 +7,10 @@ from dataclasses import dataclass, field
 from . import mapping
 from . import wire_types as w
 
+# SET TEXTSIZE: the server's default, and the session value that means no limit.
+TEXTSIZE_DEFAULT = 4096
+TEXTSIZE_UNLIMITED = -1
+
 _COMMENTS = re.compile(r"/\*.*?\*/|--[^\n]*", re.DOTALL)
 
 # T-SQL SET statements PostgreSQL does not know; only TEXTSIZE and NOCOUNT change anything here.
@@ -59,7 +63,9 @@ def parse_sets(batch: str):
         options.count += 1
         if found.group("textsize"):
             size = int(found.group("size"))
-            options.textsize = 2147483647 if size <= 0 else size
+            # 0 restores the server's default; below 0 is no limit.
+            options.textsize = TEXTSIZE_DEFAULT if size == 0 else TEXTSIZE_UNLIMITED if size < 0 \
+                else size
         if found.group("options"):
             names = [n.strip().upper() for n in found.group("options").split(",")]
             if "NOCOUNT" in names:

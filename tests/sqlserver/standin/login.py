@@ -15,6 +15,7 @@ class _Login:
     app: str = ""
     database: str = ""
     host: str = ""
+    odbc: bool = False  # fODBC: the client wants an ODBC session's settings
 
 
 def _login_string(data: bytes, offset: int, chars: int) -> str:
@@ -26,6 +27,7 @@ def parse_login7(data: bytes) -> _Login:
         raise p.ProtocolError("LOGIN7 is shorter than its fixed part")
     login = _Login()
     login.tds_version, login.packet_size = struct.unpack_from("<II", data, 4)
+    login.odbc = bool(data[25] & 0x02)  # OptionFlags2
 
     def field_at(index):
         offset, chars = struct.unpack_from("<HH", data, 36 + 4 * index)
@@ -43,10 +45,11 @@ def parse_login7(data: bytes) -> _Login:
     return login
 
 
-def prelogin_reply() -> bytes:
+def prelogin_reply(encryption: int) -> bytes:
+    """The server's PRELOGIN answer, with the ENCRYPTION value given."""
     options = [
         (0x00, bytes([16, 0, 0x03, 0xE8, 0, 0])),  # VERSION 16.0.1000.0
-        (0x01, bytes([0x02])),  # ENCRYPTION: ENCRYPT_NOT_SUP
+        (0x01, bytes([encryption])),
         (0x02, bytes([0x00])),  # INSTOPT
         (0x03, b""),  # THREADID
         (0x04, bytes([0x00])),  # MARS off
@@ -60,6 +63,7 @@ def prelogin_reply() -> bytes:
 
 
 def prelogin_encryption(data: bytes):
+    """The ENCRYPTION value of a client's PRELOGIN, or None when it has none."""
     pos = 0
     while pos < len(data) and data[pos] != 0xFF:
         token, offset, length = struct.unpack_from(">BHH", data, pos)

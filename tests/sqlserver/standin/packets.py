@@ -53,7 +53,8 @@ class MessageWriter:
     in memory whole; the last packet of a message carries the end-of-message bit."""
 
     def __init__(self, writer: asyncio.StreamWriter, spid: int, packet_size: int = 4096):
-        self._writer = writer
+        self.transport = writer  # where packets go: the connection, or a TLS session on it
+        self.packet_type = REPLY  # the type of the message being written
         self._spid = spid
         self._buf = bytearray()
         self._packet_id = 1
@@ -77,17 +78,17 @@ class MessageWriter:
     def _emit(self, size: int, status: int) -> None:
         chunk = bytes(self._buf[:size])
         del self._buf[:size]
-        header = HEADER.pack(REPLY, status, len(chunk) + HEADER.size, self._spid,
+        header = HEADER.pack(self.packet_type, status, len(chunk) + HEADER.size, self._spid,
                              self._packet_id, 0)
         self._packet_id = (self._packet_id + 1) % 256
-        self._writer.write(header + chunk)
+        self.transport.write(header + chunk)
         self._sent_since_drain += len(chunk)
 
     async def drain(self) -> None:
         """Waits while the client is slower than the writer, once packets have gone out."""
         if self._sent_since_drain:
             self._sent_since_drain = 0
-            await self._writer.drain()
+            await self.transport.drain()
 
     async def flush_partial(self) -> None:
         """Sends what is buffered as a packet without end-of-message, so the client sees it now."""
@@ -96,7 +97,9 @@ class MessageWriter:
         await self.drain()
 
     async def end_message(self) -> None:
-        """Sends the rest of the message with the end-of-message bit."""
+        """Sends the rest of the message with the end-of-message bit; the next message is a
+        reply unless packet_type is set again."""
         self._emit(len(self._buf), STATUS_EOM)
         self._packet_id = 1
+        self.packet_type = REPLY
         await self.drain()
