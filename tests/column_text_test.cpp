@@ -94,7 +94,8 @@ TypeTable typesOf(const std::string& backend) {
   // SQL Server's own types, as the stand-in sends them: a name suffix picks the wire type.
   // The Unicode types read as their character types; varchar(max), nvarchar(max) and
   // varbinary(max), which the driver reports with size 0, keep their value whole as the long
-  // types do; time(7), which the driver reports as SQL Server's own type, reads as time.
+  // types do; time(7) and datetimeoffset, which the driver reports as SQL Server's own types,
+  // read as time and as a timestamp with its offset; uniqueidentifier as its 36 characters.
   const std::string breaks = "'a' || chr(13) || chr(10) || ' ' || chr(13) || chr(10)";
   return {{},
           "(select 1) as one",
@@ -121,6 +122,13 @@ TypeTable typesOf(const std::string& backend) {
            {"cast(" + breaks + " as text)", "a\r\n \r\n"},
            {breaks + " as x__nvarchar_max", "a\r\n \r\n"},
            {breaks + " as x__varchar_20", "a"},
+           {"cast('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11' as uuid)",
+            "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"},
+           {"'2024-03-07 09:05:00.123456 +01:00' as o__datetimeoffset",
+            "2024-03-07 09:05:00.123456000 +01:00"},
+           {"'2024-03-07 23:05:00 -05:30' as o__datetimeoffset_0",
+            "2024-03-07 23:05:00.000000000 -05:30"},
+           {"cast(null as text) as o__datetimeoffset", ""},
            {"cast('x' as bytea)", "x"},
            {"cast('xy' as bytea) as b__varbinary_4", ""},
            {"cast(null as bytea)", ""},
