@@ -13,14 +13,14 @@ struct FrequencyGroup {
   std::uint8_t perMille;
 };
 
-// Rough occurrences per thousand bytes of stored SQL statements and the prose in their comments
-// and literals, letters counted in both cases together since the term search folds them.
-// Every byte not named here (controls, rare punctuation, bytes from 0x80 up) counts as 1.
+// Rough occurrences per thousand bytes of stored SQL statements in Slovenian, with the prose of
+// their comments and literals, letters counted in both cases together since the term search
+// folds them. Every byte not named here (controls, rare punctuation, bytes from 0x80 up)
+// counts as 1.
 inline constexpr FrequencyGroup kFrequencyGroups[] = {
-    {" ", 150}, {"e", 90},  {"ta", 65},       {"oin", 60},  {"sr", 55},
-    {"l", 45},  {"c", 35},  {"d", 30},        {"umh", 25},  {"p.", 20},
-    {"f", 18},  {",g", 15}, {"by", 12},       {"w_\t", 10}, {"()='01", 8},
-    {"kv", 8},  {"2-", 6},  {"3456789:x", 4}, {"*z", 3},    {"j/\"<>+;[]", 2}};
+    {" ", 150},     {"e", 75},  {"a", 65},   {"st", 55},   {"rnio", 50}, {"l", 40},
+    {"uc", 28},     {"d", 27},  {"p", 22},   {"km,.", 18}, {"'v", 14},   {"()", 12},
+    {"zfbh\t", 10}, {"jg=", 8}, {"_w-0", 6}, {"1y;", 4},   {"q", 3},     {"23456789:*x\"", 2}};
 
 constexpr std::array<std::uint8_t, 256> makeByteFrequency() {
   std::array<std::uint8_t, 256> table{};

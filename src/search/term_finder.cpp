@@ -55,10 +55,11 @@ struct Screen {
   }
 };
 
-// Runs `screen` over the places [p, stop), a block of them at a time, with one last block that
-// ends at `stop` and overlaps the ones already screened; `accept` checks the places that pass
-// and returns the start of an occurrence or nullptr. The screen reads only bytes that belong to
-// the places' possible occurrences. Returns the first start accepted, or nullptr.
+// Runs `screen` over the places [p, stop), two blocks of them at a time and then one, with one
+// last block that ends at `stop` and overlaps the ones already screened; `accept` checks the
+// places that pass and returns the start of an occurrence or nullptr. The screen reads only
+// bytes that belong to the places' possible occurrences. Returns the first start accepted, or
+// nullptr.
 template <typename Screen, typename Accept>
 const char* scan(const char* p, const char* stop, const Screen& screen, const Accept& accept) {
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockBytes);
@@ -67,9 +68,18 @@ const char* scan(const char* p, const char* stop, const Screen& screen, const Ac
       if (const char* at = accept(p)) return at;
     return nullptr;
   }
-  for (; stop - p >= kBlock; p += kBlock)
+  // One test for two blocks keeps more loads in flight between branches.
+  for (; stop - p >= 2 * kBlock; p += 2 * kBlock) {
+    const ByteBlock first = screen(p), second = screen(p + kBlock);
+    if (anyLane(first | second))
+      if (const char* at = firstAccepted(laneBits(first) | laneBits(second) << kBlock, p, accept))
+        return at;
+  }
+  if (stop - p >= kBlock) {
     if (const std::uint32_t bits = laneBits(screen(p)))
       if (const char* at = firstAccepted(bits, p, accept)) return at;
+    p += kBlock;
+  }
   if (p == stop) return nullptr;
   const char* last = stop - kBlock;
   const std::uint32_t seen = (std::uint32_t{1} << (p - last)) - 1;
@@ -107,15 +117,14 @@ TermFinder::TermFinder(std::string term, bool skipBlanks)
   if (!findable_) return;
   const std::size_t size = term_.size();
   if (!skipBlanks_) {
-    // The rarest bytes at their distances from the start: most places fail the first probe.
-    std::array<std::size_t, 64> order{};
-    const std::size_t n = std::min(size, order.size());
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(
-        order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
-        [this](std::size_t a, std::size_t b) { return frequency(term_[a]) < frequency(term_[b]); });
-    probeCount_ = std::min(n, probes_.size());
-    std::copy_n(order.begin(), probeCount_, probes_.begin());
+    // The rarest byte at its distance from the start, and whichever end of the term lies
+    // farther from it: bytes far apart seldom stand at their distances by chance, where
+    // neighbours often do (a word of the text that shares a syllable with the term).
+    std::size_t rarest = 0;
+    for (std::size_t i = 1; i < size; ++i)
+      if (frequency(term_[i]) < frequency(term_[rarest])) rarest = i;
+    probes_[probeCount_++] = rarest;
+    if (size > 1) probes_[probeCount_++] = rarest < size - 1 - rarest ? size - 1 : 0;
     return;
   }
   // Blanks may stand between any two of the term's bytes, so only a byte and its neighbours
