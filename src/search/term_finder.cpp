@@ -26,7 +26,6 @@ struct ByteProbe {
   ByteBlock byte;
   ByteBlock fold;
 
-  ByteProbe() = default;
   ByteProbe(char c, std::ptrdiff_t distance) noexcept
       : offset(distance),
         byte(splatBlock(static_cast<unsigned char>(c))),
@@ -88,7 +87,8 @@ const char* scan(const char* p, const char* stop, const Screen& screen, const Ac
   return nullptr;
 }
 
-// Picks the screen's probes among the term's bytes and runs it.
+// Builds the screen of the probes (indices into the term, each screened at its distance from the
+// anchor's index) and runs it over the places [p, stop).
 template <bool kBlankNeighbours, typename Accept>
 const char* scanFor(const std::string& term, const std::array<std::size_t, 3>& probes,
                     std::size_t count, std::size_t anchor, const char* p, const char* stop,
