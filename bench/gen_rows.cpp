@@ -6,20 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/csv_field.h"
 #include "bench/row_text.h"
-
-namespace {
-
-void writeCsvField(std::FILE* out, const std::string& text) {
-  std::fputc('"', out);
-  for (char c : text) {
-    if (c == '"') std::fputc('"', out);
-    std::fputc(c, out);
-  }
-  std::fputc('"', out);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -37,7 +25,7 @@ int main(int argc, char** argv) {
   for (unsigned long long row = 0; row < rows; ++row) {
     bench::rowText(row, text);
     std::fprintf(csv, "%s,%d,", bench::rowKljuc(row).c_str(), bench::rowPoz(row));
-    writeCsvField(csv, text);
+    bench::writeCsvField(csv, text);
     std::fputs("\r\n", csv);
     std::fwrite(text.data(), 1, text.size(), texts);
   }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "search/term_finder.h"
+#include "support/reference_search.h"
+
 namespace {
 
 struct MatchCase {
@@ -61,6 +67,58 @@ TEST(LineMatcher, ReusedMatcherForgetsThePreviousLine) {
   EXPECT_TRUE(matcher.matches("a b c"));
   EXPECT_FALSE(matcher.matches("a"));
   EXPECT_TRUE(matcher.matches("AB"));
+}
+
+// Texts whose lengths and term positions fall at every distance from the finder's blocks, and
+// terms whose rarest byte lies at either end or in the middle, with blanks between any of
+// their bytes and bytes from 0x80 up.
+std::vector<std::string> finderTexts() {
+  const std::vector<std::string> pieces = {"StornoDatum",
+                                           "s t o r n o d a t u m",
+                                           "stor   nodatum q",
+                                           "qa  QA q a",
+                                           "aq aQ a  q",
+                                           "datum atum um m",
+                                           "\xC5\xA0OLA \xC5\xA1ola \xC5\xA1 o l a",
+                                           "s s s ss  sss"};
+  std::vector<std::string> texts;
+  for (const std::string& piece : pieces)
+    for (std::size_t before : {0, 1, 7, 15, 16, 17, 31})
+      for (std::size_t after : {0, 1, 5, 16})
+        texts.push_back(std::string(before, 'x') + piece + std::string(after, ' '));
+  return texts;
+}
+
+// The finder is asked from every position, as highlighting asks it one past each place found,
+// so no place may start before the position asked from even when its blanks reach back past it.
+TEST(TermFinder, FindsEveryPlaceTheReferenceFindsFromEveryPosition) {
+  const std::vector<std::string> terms = {"stornodatum", "datum",       "m",     "q",   "qa",
+                                          "aq",          "s",           "ss",    "sss", "um",
+                                          "xs",          "\xC5\xA1ola", "\xA1o", "la ", "ola\xC5"};
+  for (const std::string& text : finderTexts()) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const std::string& term : terms) {
+      for (bool trim : {true, false}) {
+        const isci::TermFinder finder(term, trim);
+        const auto places = reference::occurrences(text, term, trim);
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+          auto next = places.begin();
+          while (next != places.end() && next->first < from) ++next;
+          const char* at = finder.find(begin + from, end);
+          const std::string context = "text \"" + text + "\" term \"" + term + "\" trim " +
+                                      std::to_string(trim) + " from " + std::to_string(from);
+          if (next == places.end()) {
+            ASSERT_EQ(at, end) << context;
+          } else {
+            ASSERT_EQ(at - begin, static_cast<std::ptrdiff_t>(next->first)) << context;
+            ASSERT_EQ(finder.matchEnd(at, end) - begin, static_cast<std::ptrdiff_t>(next->second))
+                << context;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,11 +43,15 @@ TEST(RowSearch, FindsTheLinesThatLineByLineMatchingFinds) {
                                            "ss  s   sst",
                                            "",
                                            "FROMFROMFROM",
-                                           "Status"};
+                                           "Status",
+                                           "StornoDatum",
+                                           "s t o r n o\r\nd a t u m",
+                                           "qa  QA\r\nq a"};
   const std::vector<std::pair<std::string, std::string>> terms = {
-      {"select", ""},   {"from", ""}, {"select", "from"}, {"s", ""},      {"st", ""},
-      {"ss", ""},       {"m", "f"},   {"e l", ""},        {"\tfrom", ""}, {"\xC5\xA1ola", ""},
-      {"fro\r\nm", ""}, {"", "from"}, {"sel ", ""},       {"x", "select"}};
+      {"select", ""},   {"from", ""}, {"select", "from"}, {"s", ""},       {"st", ""},
+      {"ss", ""},       {"m", "f"},   {"e l", ""},        {"\tfrom", ""},  {"\xC5\xA1ola", ""},
+      {"fro\r\nm", ""}, {"", "from"}, {"sel ", ""},       {"x", "select"}, {"stornodatum", ""},
+      {"qa", ""},       {"aq", ""},   {"um", "q"}};
   for (const std::string& piece : pieces) {
     for (std::size_t offset = 0; offset < 40; ++offset) {
       const std::string text = std::string(offset, 'x') + piece + std::string(40 - offset, ' ');
@@ -58,6 +63,31 @@ TEST(RowSearch, FindsTheLinesThatLineByLineMatchingFinds) {
               << trim;
         }
       }
+    }
+  }
+}
+
+// Random texts over a few bytes, so that near misses are common: letters in both cases, one
+// of them rare, blanks, breaks, a byte from 0x80 up and now and then a NUL; the terms are drawn
+// from the same bytes, so the rarest byte falls anywhere in them.
+TEST(RowSearch, AgreesWithTheReferenceOnRandomTexts) {
+  std::mt19937 random(19);
+  const std::string textBytes = "aAbBqQ   \r\n\xC5";
+  const std::string termBytes = "abq\xC5";
+  const auto draw = [&random](const std::string& bytes, std::size_t size) {
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) out += bytes[random() % bytes.size()];
+    return out;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    std::string text = draw(textBytes, random() % 100);
+    if (!text.empty() && random() % 8 == 0) text[random() % text.size()] = '\0';
+    const std::string term1 = draw(termBytes, 1 + random() % 4);
+    const std::string term2 = draw(termBytes, random() % 3);
+    for (bool trim : {true, false}) {
+      ASSERT_EQ(rowSearch(text, term1, term2, trim),
+                reference::foundLines(text, term1, term2, trim))
+          << "text \"" << text << "\" terms \"" << term1 << "\", \"" << term2 << "\" trim " << trim;
     }
   }
 }

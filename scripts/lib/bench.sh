@@ -2,8 +2,9 @@
 # Sourced after scripts/lib/odbc.sh and scripts/lib/postgres.sh. Reads these variables, which
 # scripts/bench sets: BUILD (the build folder), BIN (its bench tools), CLI (its isci-cli),
 # DATA (the generated data), ROWS and SMALL_ROWS (the table sizes), REPS (runs per figure),
-# BENCH_RARE_TERM, BENCH_ABSENT_TERM and BENCH_EVERY_ROW_TERM (the terms gen_rows chose), and
-# the ISCI_PG_* login of the throwaway PostgreSQL server.
+# BENCH_RARE_TERM, BENCH_ABSENT_TERM and BENCH_EVERY_ROW_TERM (the terms gen_rows chose),
+# BENCH_LONG_VALUE_MIB (the size of the one long value), and the ISCI_PG_* login of the
+# throwaway PostgreSQL server.
 
 BENCH_ROWS_OUT=()  # one "figure|case|measured|target|verdict" per row of the table
 
@@ -32,21 +33,35 @@ bench_table_sql() {
 bench_load_sqlite() {
   local csv="$1" db="$2" small="$3"
   rm -f "$db"
-  sqlite3 "$db" "$(bench_table_sql RunSQLPost)" ".import --csv $csv RunSQLPost" \
-    "$(bench_table_sql RunSQLPostSmall)" \
+  bench_add_sqlite_table "$db" RunSQLPost "$csv"
+  sqlite3 "$db" "$(bench_table_sql RunSQLPostSmall)" \
     "insert into RunSQLPostSmall select * from RunSQLPost order by Kljuc, Poz limit $small"
+}
+
+# Creates TABLE in the SQLite file DB and loads CSV into it.
+bench_add_sqlite_table() {
+  sqlite3 "$1" "$(bench_table_sql "$2")" ".import --csv $3 $2"
+}
+
+# Runs psql on the throwaway server's database with the arguments given.
+bench_psql() {
+  PGPASSWORD="$ISCI_PG_PASSWORD" "$(isci_pg_bin)/psql" -X -q -v ON_ERROR_STOP=1 \
+    -h "$ISCI_PG_HOST" -p "$ISCI_PG_PORT" -U "$ISCI_PG_USER" -d "$ISCI_PG_DATABASE" "$@"
 }
 
 # Loads CSV into the throwaway server's database, as bench_load_sqlite does.
 bench_load_postgres() {
   local csv="$1" small="$2"
-  PGPASSWORD="$ISCI_PG_PASSWORD" "$(isci_pg_bin)/psql" -X -q -v ON_ERROR_STOP=1 \
-    -h "$ISCI_PG_HOST" -p "$ISCI_PG_PORT" -U "$ISCI_PG_USER" -d "$ISCI_PG_DATABASE" \
-    -c "$(bench_table_sql RunSQLPost)" \
-    -c "\\copy RunSQLPost from stdin with (format csv)" \
-    -c "$(bench_table_sql RunSQLPostSmall)" \
+  bench_add_postgres_table RunSQLPost "$csv"
+  bench_psql -c "$(bench_table_sql RunSQLPostSmall)" \
     -c "insert into RunSQLPostSmall select * from RunSQLPost order by Kljuc, Poz limit $small" \
-    -c "analyze RunSQLPost" -c "analyze RunSQLPostSmall" <"$csv"
+    -c "analyze RunSQLPostSmall"
+}
+
+# Creates TABLE in the throwaway server's database and loads CSV into it.
+bench_add_postgres_table() {
+  bench_psql -c "$(bench_table_sql "$1")" -c "\\copy $1 from stdin with (format csv)" \
+    -c "analyze $1" <"$2"
 }
 
 # Runs `measure` once: prints seconds, peak resident KiB, exit status and processor seconds.
@@ -129,32 +144,52 @@ bench_search_vs_floor() {
   done
 }
 
-# In-process splitting and matching against grep over the same bytes.
-bench_matching_vs_grep() {
-  local -a grep_times=()
-  local term rep
-  declare -A grep_median grep_count
-  for term in "$BENCH_RARE_TERM" "$BENCH_ABSENT_TERM"; do
-    grep_times=()
-    for ((rep = 0; rep < REPS; rep++)); do
-      grep_times+=("$(bench_run "$DATA/grep.out" sqlite env LC_ALL=C grep -c -i -F "$term" \
-        "$DATA/texts.txt" | cut -d' ' -f1)")
-    done
-    grep_median[$term]=$(bench_median "${grep_times[@]}")
-    grep_count[$term]=$(cat "$DATA/grep.out")
+# Runs a search tool REPS times over the texts file: LABEL TERM COMMAND... (the file is added
+# last). Sets BENCH_TOOL_SECONDS[LABEL TERM] to the median time and BENCH_TOOL_COUNT[LABEL TERM]
+# to the count of lines it printed.
+declare -A BENCH_TOOL_SECONDS BENCH_TOOL_COUNT
+bench_tool_over_texts() {
+  local label="$1" term="$2"
+  shift 2
+  local -a times=()
+  local rep
+  for ((rep = 0; rep < REPS; rep++)); do
+    times+=("$(bench_run "$DATA/tool.out" sqlite "$@" "$DATA/texts.txt" | cut -d' ' -f1)")
   done
-  local label trim seconds count
-  while read -r label trim seconds count; do
-    term=$BENCH_RARE_TERM
-    [ "$label" = absent ] && term=$BENCH_ABSENT_TERM
-    echo "matching $label $trim: ${seconds}s, $count lines; grep ${grep_median[$term]}s," \
-      "${grep_count[$term]} lines" >&2
-    if [ "$trim" = no-trim ] && [ "$count" != "${grep_count[$term]}" ]; then
-      echo "matching found $count lines where grep found ${grep_count[$term]}" >&2
-      return 1
-    fi
-    bench_row "Matching vs grep" "$label $trim" "$(bench_ratio "${grep_median[$term]}" "$seconds")" ">= 1.0"
-  done < <("$BIN/match_bench" "$ROWS" "$REPS")
+  BENCH_TOOL_SECONDS[$label $term]=$(bench_median "${times[@]}")
+  # ripgrep prints no count for a term it finds nowhere.
+  BENCH_TOOL_COUNT[$label $term]=$(cat "$DATA/tool.out")
+  : "${BENCH_TOOL_COUNT[$label $term]:=0}"
+}
+
+# In-process splitting and matching against grep and ripgrep over the same bytes, which the
+# file system has cached after the first of the runs.
+bench_matching_vs_tools() {
+  local term
+  for term in "$BENCH_RARE_TERM" "$BENCH_ABSENT_TERM"; do
+    bench_tool_over_texts grep "$term" env LC_ALL=C grep -c -i -F "$term"
+    bench_tool_over_texts ripgrep "$term" rg -c -i -F "$term"
+  done
+  local -a ours=()
+  mapfile -t ours < <("$BIN/match_bench" "$ROWS" "$REPS")
+  local tool line label trim seconds count tool_seconds tool_count
+  for tool in grep ripgrep; do
+    for line in "${ours[@]}"; do
+      read -r label trim seconds count <<<"$line"
+      term=$BENCH_RARE_TERM
+      [ "$label" = absent ] && term=$BENCH_ABSENT_TERM
+      tool_seconds=${BENCH_TOOL_SECONDS[$tool $term]}
+      tool_count=${BENCH_TOOL_COUNT[$tool $term]}
+      echo "matching $label $trim: ${seconds}s, $count lines; $tool ${tool_seconds}s," \
+        "$tool_count lines" >&2
+      if [ "$trim" = no-trim ] && [ "$count" != "$tool_count" ]; then
+        echo "matching found $count lines where $tool found $tool_count" >&2
+        return 1
+      fi
+      bench_row "Matching vs $tool" "$label $trim" "$(bench_ratio "$tool_seconds" "$seconds")" \
+        ">= 1.0"
+    done
+  done
 }
 
 # From the button press to the END marker against isci-cli writing the same report to a file,
@@ -192,6 +227,21 @@ bench_memory() {
   large=$(bench_run /dev/null "$stack" "$CLI" "$@" -t RunSQLPost "$BENCH_RARE_TERM" | cut -d' ' -f2)
   echo "$label: peak memory ${small} KiB on $SMALL_ROWS rows, ${large} KiB on $ROWS rows" >&2
   bench_row "Memory" "$label, $ROWS vs $SMALL_ROWS rows" "$(bench_ratio "$large" "$small")" "<= 1.2"
+}
+
+# Peak resident memory of isci-cli searching the one long value of RunSQLPostLong, against the
+# bare fetch loop reading the same row: STACK LABEL ARGS...
+bench_long_value_memory() {
+  local stack="$1" label="$2"
+  shift 2
+  local floor search
+  floor=$(bench_run /dev/null "$stack" "$BIN/fetch_floor" "$@" -t RunSQLPostLong x | cut -d' ' -f2)
+  search=$(bench_run /dev/null "$stack" "$CLI" "$@" -t RunSQLPostLong "$BENCH_RARE_TERM" |
+    cut -d' ' -f2)
+  echo "$label: peak memory on one $BENCH_LONG_VALUE_MIB MiB value: fetch loop ${floor} KiB," \
+    "search ${search} KiB" >&2
+  bench_row "Memory vs floor" "$label, one $BENCH_LONG_VALUE_MIB MiB value" \
+    "$(bench_ratio "$search" "$floor")" "<= 1.5"
 }
 
 bench_cpu_model() { grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'; }

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace isci {
 
 // Sixteen bytes handled at once through the compiler's vector extension, which becomes SSE2
@@ -39,33 +43,34 @@ inline ByteBlock lanesFrom(unsigned char first) noexcept {
   return reinterpret_cast<ByteBlock>(loadBlock(reinterpret_cast<const char*>(kIndex)) >= first);
 }
 
+// The lanes of a comparison as bits: bit i is set when lane i is.
+inline std::uint32_t laneBits(ByteBlock lanes) noexcept {
+#if defined(__SSE2__)
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(lanes)));
+#else
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < kBlockBytes; ++i) bits |= std::uint32_t{lanes[i] & 1u} << i;
+  return bits;
+#endif
+}
+
 // True when any lane is set.
-inline bool anyLane(ByteBlock lanes) noexcept {
-  std::uint64_t words[kBlockBytes / 8];
-  std::memcpy(words, &lanes, sizeof words);
-  return (words[0] | words[1]) != 0;
+inline bool anyLane(ByteBlock lanes) noexcept { return laneBits(lanes) != 0; }
+
+// Returns the first position that accept(p + i) gives, for the lanes i set in `bits` in
+// order; nullptr when it gives none.
+template <typename Accept>
+const char* firstAccepted(std::uint32_t bits, const char* p, Accept&& accept) {
+  for (; bits != 0; bits &= bits - 1)
+    if (const char* at = accept(p + std::countr_zero(bits))) return at;
+  return nullptr;
 }
 
 // Returns p + i for the first set lane i for which accept(p + i) holds, or nullptr.
 template <typename Accept>
 const char* firstAcceptedLane(ByteBlock lanes, const char* p, Accept&& accept) {
-  if constexpr (std::endian::native == std::endian::little) {
-    // Lane i is byte i of the words, so the set lanes are found by counting zero bits.
-    std::uint64_t words[kBlockBytes / 8];
-    std::memcpy(words, &lanes, sizeof words);
-    for (std::size_t w = 0; w < kBlockBytes / 8; ++w) {
-      for (std::uint64_t word = words[w]; word != 0;) {
-        const int bit = std::countr_zero(word);  // a multiple of 8: lanes are 0 or 0xFF
-        const char* at = p + w * 8 + static_cast<std::size_t>(bit / 8);
-        if (accept(at)) return at;
-        word &= ~(std::uint64_t{0xFF} << bit);
-      }
-    }
-  } else {
-    for (std::size_t i = 0; i < kBlockBytes; ++i)
-      if (lanes[i] && accept(p + i)) return p + i;
-  }
-  return nullptr;
+  return firstAccepted(laneBits(lanes), p,
+                       [&accept](const char* at) { return accept(at) ? at : nullptr; });
 }
 
 }  // namespace isci

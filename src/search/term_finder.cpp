@@ -1,8 +1,11 @@
 #include "search/term_finder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "search/byte_block.h"
+#include "search/byte_frequency.h"
 #include "search/lower_case.h"
 
 namespace isci {
@@ -13,85 +16,95 @@ bool holdsBreakOrNul(std::string_view term) noexcept {
   return term.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// The screen of one byte of the term: a block's bytes OR-ed with `fold` equal `byte` in every
-// lane where the lower-cased text byte equals the term's byte (and in a few more, which the
-// full check turns away). Only letters fold, so that '_' and DEL are not taken for each other.
-struct ByteScreen {
-  explicit ByteScreen(char c) noexcept : ByteScreen(c, c >= 'a' && c <= 'z' ? 0x20 : 0) {}
-  // The screen that every byte passes.
-  static ByteScreen anyByte() noexcept { return ByteScreen('\xFF', 0xFF); }
+double frequency(char c) noexcept { return kByteFrequency[static_cast<unsigned char>(c)]; }
 
-  ByteBlock lanes(ByteBlock block) const noexcept {
-    return reinterpret_cast<ByteBlock>((block | fold) == byte);
-  }
+// The screen of one byte of the term at its distance from a place: a block's bytes OR-ed with
+// `fold` equal `byte` in every lane where the lower-cased text byte equals the term's byte.
+// Only letters fold, so that '_' and DEL are not taken for each other.
+struct ByteProbe {
+  std::ptrdiff_t offset;
   ByteBlock byte;
   ByteBlock fold;
 
- private:
-  ByteScreen(char c, unsigned char foldBits) noexcept
-      : byte(splatBlock(static_cast<unsigned char>(c))), fold(splatBlock(foldBits)) {}
-};
-
-// The lanes where a term of one byte may start.
-struct OneByte {
-  ByteScreen first;
-  static constexpr std::size_t reach = 0;  // bytes read past a lane
-  ByteBlock operator()(const char* p) const noexcept { return first.lanes(loadBlock(p)); }
-};
-
-// Without blank skipping: the term's first and last byte at their distance.
-struct FirstAndLast {
-  ByteScreen first;
-  ByteScreen last;
-  std::size_t reach;  // the last byte's distance from the first
-  ByteBlock operator()(const char* p) const noexcept {
-    return first.lanes(loadBlock(p)) & last.lanes(loadBlock(p + reach));
+  ByteProbe(char c, std::ptrdiff_t distance) noexcept
+      : offset(distance),
+        byte(splatBlock(static_cast<unsigned char>(c))),
+        fold(splatBlock(c >= 'a' && c <= 'z' ? 0x20 : 0)) {}
+  ByteBlock lanes(const char* p) const noexcept {
+    return reinterpret_cast<ByteBlock>((loadBlock(p + offset) | fold) == byte);
+  }
+  // The lanes where the byte or a blank stands.
+  ByteBlock lanesOrBlank(const char* p) const noexcept {
+    const ByteBlock block = loadBlock(p + offset);
+    return reinterpret_cast<ByteBlock>((block | fold) == byte) | lanesEqual(block, ' ');
   }
 };
 
-// With blank skipping: the term's first bytes through at most two blanks between any two of
-// them, read from four bytes of each lane; longer runs of blanks pass.
-struct FirstThreeAcrossBlanks {
-  ByteScreen first;
-  ByteScreen second;
-  ByteScreen third;
-  static constexpr std::size_t reach = 3;
+// The lanes of the places that show every probe: the first probe's byte, and each further
+// probe's byte or, when kBlankNeighbours, a blank in its stead.
+template <std::size_t N, bool kBlankNeighbours>
+struct Screen {
+  ByteProbe probes[N];
+
   ByteBlock operator()(const char* p) const noexcept {
-    const ByteBlock b = loadBlock(p + 1), c = loadBlock(p + 2), d = loadBlock(p + 3);
-    const ByteBlock blankB = lanesEqual(b, ' '), blankC = lanesEqual(c, ' ');
-    const ByteBlock blankD = lanesEqual(d, ' ');
-    // Either the second byte follows at once and the third after at most two blanks, or a
-    // blank follows and then the second byte or another blank.
-    const ByteBlock secondAtOnce =
-        second.lanes(b) & (third.lanes(c) | (blankC & (third.lanes(d) | blankD)));
-    const ByteBlock secondLater = blankB & (second.lanes(c) | blankC);
-    return first.lanes(loadBlock(p)) & (secondAtOnce | secondLater);
+    ByteBlock lanes = probes[0].lanes(p);
+    for (std::size_t i = 1; i < N; ++i)
+      lanes &= kBlankNeighbours ? probes[i].lanesOrBlank(p) : probes[i].lanes(p);
+    return lanes;
   }
 };
 
-// Runs `screen` over whole blocks from `p` while its reach can be read after a block, then
-// over one last block that ends where the reach allows, with the lanes already screened
-// masked off; `accept` checks the lanes that pass and the few bytes past the last block, so
-// that a row's end costs no byte-by-byte checking. Returns the first accepted position, or
-// `end`.
+// Runs `screen` over the places [p, stop), two blocks of them at a time and then one, with one
+// last block that ends at `stop` and overlaps the ones already screened; `accept` checks the
+// places that pass and returns the start of an occurrence or nullptr. The screen reads only
+// bytes that belong to the places' possible occurrences. Returns the first start accepted, or
+// nullptr.
 template <typename Screen, typename Accept>
-const char* scan(const char* p, const char* end, const Screen& screen, const Accept& accept) {
-  const auto whole = static_cast<std::ptrdiff_t>(kBlockBytes + screen.reach);
-  if (end - p >= whole) {
-    for (; end - p >= whole; p += kBlockBytes) {
-      const ByteBlock lanes = screen(p);
-      if (!anyLane(lanes)) continue;
-      if (const char* at = firstAcceptedLane(lanes, p, accept)) return at;
-    }
-    const char* last = end - whole;
-    const ByteBlock lanes = screen(last) & lanesFrom(static_cast<unsigned char>(p - last));
-    if (anyLane(lanes))
-      if (const char* at = firstAcceptedLane(lanes, last, accept)) return at;
-    p = last + kBlockBytes;
+const char* scan(const char* p, const char* stop, const Screen& screen, const Accept& accept) {
+  constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockBytes);
+  if (stop - p < kBlock) {
+    for (; p < stop; ++p)
+      if (const char* at = accept(p)) return at;
+    return nullptr;
   }
-  for (; p < end; ++p)
-    if (accept(p)) return p;
-  return end;
+  // One test for two blocks keeps more loads in flight between branches.
+  for (; stop - p >= 2 * kBlock; p += 2 * kBlock) {
+    const ByteBlock first = screen(p), second = screen(p + kBlock);
+    if (anyLane(first | second))
+      if (const char* at = firstAccepted(laneBits(first) | laneBits(second) << kBlock, p, accept))
+        return at;
+  }
+  if (stop - p >= kBlock) {
+    if (const std::uint32_t bits = laneBits(screen(p)))
+      if (const char* at = firstAccepted(bits, p, accept)) return at;
+    p += kBlock;
+  }
+  if (p == stop) return nullptr;
+  const char* last = stop - kBlock;
+  const std::uint32_t seen = (std::uint32_t{1} << (p - last)) - 1;
+  if (const std::uint32_t bits = laneBits(screen(last)) & ~seen)
+    return firstAccepted(bits, last, accept);
+  return nullptr;
+}
+
+// Builds the screen of the probes (indices into the term, each screened at its distance from the
+// anchor's index) and runs it over the places [p, stop).
+template <bool kBlankNeighbours, typename Accept>
+const char* scanFor(const std::string& term, const std::array<std::size_t, 3>& probes,
+                    std::size_t count, std::size_t anchor, const char* p, const char* stop,
+                    const Accept& accept) {
+  const auto probe = [&](std::size_t i) {
+    return ByteProbe(term[probes[i]],
+                     static_cast<std::ptrdiff_t>(probes[i]) - static_cast<std::ptrdiff_t>(anchor));
+  };
+  switch (count) {
+    case 1:
+      return scan(p, stop, Screen<1, kBlankNeighbours>{{probe(0)}}, accept);
+    case 2:
+      return scan(p, stop, Screen<2, kBlankNeighbours>{{probe(0), probe(1)}}, accept);
+    default:
+      return scan(p, stop, Screen<3, kBlankNeighbours>{{probe(0), probe(1), probe(2)}}, accept);
+  }
 }
 
 }  // namespace
@@ -101,28 +114,81 @@ TermFinder::TermFinder(std::string term, bool skipBlanks)
   // A compare text never holds a break or a NUL, nor a space once its blanks are removed.
   findable_ = !term_.empty() && !holdsBreakOrNul(term_) &&
               !(skipBlanks_ && term_.find(' ') != std::string::npos);
+  if (!findable_) return;
+  const std::size_t size = term_.size();
+  if (!skipBlanks_) {
+    // The rarest byte at its distance from the start, and whichever end of the term lies
+    // farther from it: bytes far apart seldom stand at their distances by chance, where
+    // neighbours often do (a word of the text that shares a syllable with the term).
+    std::size_t rarest = 0;
+    for (std::size_t i = 1; i < size; ++i)
+      if (frequency(term_[i]) < frequency(term_[rarest])) rarest = i;
+    probes_[probeCount_++] = rarest;
+    if (size > 1) probes_[probeCount_++] = rarest < size - 1 - rarest ? size - 1 : 0;
+    return;
+  }
+  // Blanks may stand between any two of the term's bytes, so only a byte and its neighbours
+  // keep their distances, each neighbour being either itself or a blank: the anchor is the
+  // byte for which that is rarest.
+  const auto orBlank = [](char c) { return frequency(c) + frequency(' '); };
+  double best = 0;
+  for (std::size_t k = 0; k < size; ++k) {
+    double odds = frequency(term_[k]);
+    if (k > 0) odds *= orBlank(term_[k - 1]);
+    if (k + 1 < size) odds *= orBlank(term_[k + 1]);
+    if (k == 0 || odds < best) best = odds, anchor_ = k;
+  }
+  probes_[probeCount_++] = anchor_;
+  if (anchor_ > 0) probes_[probeCount_++] = anchor_ - 1;
+  if (anchor_ + 1 < size) probes_[probeCount_++] = anchor_ + 1;
 }
 
 const char* TermFinder::endAt(const char* p, const char* end) const noexcept {
-  for (std::size_t i = 0; i < term_.size(); ++i, ++p) {
-    if (skipBlanks_ && i > 0)
+  return compareFrom(0, p, end);
+}
+
+const char* TermFinder::compareFrom(std::size_t index, const char* p,
+                                    const char* end) const noexcept {
+  for (std::size_t i = index; i < term_.size(); ++i, ++p) {
+    if (skipBlanks_ && i > index)
       while (p < end && *p == ' ') ++p;
     if (p == end || lowerAscii(*p) != term_[i]) return nullptr;
   }
   return p;
 }
 
-// Whole blocks are screened and only the few lanes that pass are checked in full.
+const char* TermFinder::startAround(const char* p, const char* from,
+                                    const char* end) const noexcept {
+  if (!compareFrom(anchor_, p, end)) return nullptr;
+  // The bytes before the anchor, compared backwards across blanks.
+  const char* start = p;
+  for (std::size_t i = anchor_; i-- > 0;) {
+    do {
+      if (start == from) return nullptr;
+      --start;
+    } while (*start == ' ');
+    if (lowerAscii(*start) != term_[i]) return nullptr;
+  }
+  return start;
+}
+
+// Places are screened a block at a time for the term's rarest bytes, and only the few that pass
+// are compared in full.
 const char* TermFinder::find(const char* from, const char* end) const noexcept {
-  if (!findable_) return end;
-  const auto accept = [this, end](const char* at) { return endAt(at, end) != nullptr; };
-  const ByteScreen first(term_[0]);
-  const std::size_t size = term_.size();
-  if (size == 1) return scan(from, end, OneByte{first}, accept);
-  if (!skipBlanks_)
-    return scan(from, end, FirstAndLast{first, ByteScreen(term_.back()), size - 1}, accept);
-  const ByteScreen third = size > 2 ? ByteScreen(term_[2]) : ByteScreen::anyByte();
-  return scan(from, end, FirstThreeAcrossBlanks{first, ByteScreen(term_[1]), third}, accept);
+  const auto size = static_cast<std::ptrdiff_t>(term_.size());
+  if (!findable_ || end - from < size) return end;
+  const char* found;
+  if (!skipBlanks_) {
+    const auto accept = [this, end](const char* at) { return endAt(at, end) ? at : nullptr; };
+    found = scanFor<false>(term_, probes_, probeCount_, 0, from, end - size + 1, accept);
+  } else {
+    // The anchor byte has at least its index of bytes before it and the rest of the term after.
+    const auto anchor = static_cast<std::ptrdiff_t>(anchor_);
+    const auto accept = [this, from, end](const char* at) { return startAround(at, from, end); };
+    found = scanFor<true>(term_, probes_, probeCount_, anchor_, from + anchor,
+                          end - (size - anchor) + 1, accept);
+  }
+  return found ? found : end;
 }
 
 }  // namespace isci

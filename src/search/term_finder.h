@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,10 +32,21 @@ class TermFinder {
  private:
   // The end of the term compared from `p` on, or nullptr where it differs.
   const char* endAt(const char* p, const char* end) const noexcept;
+  // The end of the term's bytes from `index` on compared from `p` on, or nullptr.
+  const char* compareFrom(std::size_t index, const char* p, const char* end) const noexcept;
+  // The start of the occurrence whose anchor byte lies at `p`, reaching back no further than
+  // `from`, or nullptr when there is none.
+  const char* startAround(const char* p, const char* from, const char* end) const noexcept;
 
   std::string term_;
   bool skipBlanks_;
   bool findable_;
+  // The term's bytes that a place must show before it is compared in full, rarest first, and
+  // the index of the byte whose position stands for the place: the first byte without blank
+  // skipping; with it, the rarest byte, whose neighbours may also be blanks.
+  std::array<std::size_t, 3> probes_{};
+  std::size_t probeCount_ = 0;
+  std::size_t anchor_ = 0;
 };
 
 }  // namespace isci

@@ -36,21 +36,35 @@ inline std::string lower(const std::string& s) {
   return out;
 }
 
-// True when the line holds the lower-cased terms: compared lower-cased, without its spaces
-// when trimmed; an empty term is never found, an empty second term is not looked for.
+// Where the lower-cased term occurs in `line`, a text without breaks: the start and the end
+// of each occurrence, in order. The line is compared lower-cased and, when trimmed, without
+// its spaces, so that an occurrence may hold blanks between the term's bytes; an empty term
+// occurs nowhere.
+inline std::vector<std::pair<std::size_t, std::size_t>> occurrences(const std::string& line,
+                                                                    const std::string& term,
+                                                                    bool trim) {
+  std::string compare;
+  std::vector<std::size_t> at;  // where each byte of the compare text stands in the line
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (trim && line[i] == ' ') continue;
+    compare += line[i];
+    at.push_back(i);
+  }
+  compare = lower(compare);
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (term.empty()) return out;
+  for (std::size_t i = 0; i + term.size() <= compare.size(); ++i)
+    if (compare.compare(i, term.size(), term) == 0)
+      out.emplace_back(at[i], at[i + term.size() - 1] + 1);
+  return out;
+}
+
+// True when the line holds the lower-cased terms, as `occurrences` finds them; an empty second
+// term is not looked for.
 inline bool matches(const std::string& line, const std::string& c1, const std::string& c2,
                     bool trim) {
-  std::string compare;
-  for (char c : line)
-    if (!(trim && c == ' ')) compare += c;
-  compare = lower(compare);
-  const auto found = [&compare](const std::string& term) {
-    if (term.empty() || compare.empty()) return false;
-    for (std::size_t at = 0; at + term.size() <= compare.size(); ++at)
-      if (compare.compare(at, term.size(), term) == 0) return true;
-    return false;
-  };
-  return found(c1) && (c2.empty() || found(c2));
+  return !occurrences(line, c1, trim).empty() &&
+         (c2.empty() || !occurrences(line, c2, trim).empty());
 }
 
 // The lines of `text` that hold the lower-cased terms, with their numbers from 1.
