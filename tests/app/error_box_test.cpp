@@ -40,7 +40,7 @@ class ErrorBoxTest : public QObject {
     window_.form->fServer->setText(window_.form->fServer->text() + ";TextSize={1000");
     QCOMPARE(
         refusedLoginText(),
-        QStringLiteral(R"(Server: "{1000" opens a value with "{" but has no "}" to close it.)"));
+        QStringLiteral("Server: \"{1000\" opens a value with \"{\" but has no \"}\" to close it."));
   }
 };
 

@@ -23,7 +23,7 @@ class LostLinkTest : public QObject {
 
     // What the driver says to this login, read straight from the connection.
     testsupport::Session reference;
-    const auto error = testsupport::thrown([&] { reference.connect(r); });
+    const auto error = testsupport::thrown<odbc::DriverError>([&] { reference.connect(r); });
     QVERIFY(error);
     const std::string message = error->what();
     QVERIFY(!message.empty());
