@@ -4,7 +4,8 @@
 // repeated keywords counting), and must give back every value that the string can carry:
 //  - the login and the password always, since the builder braces them where needed;
 //  - the server and the database when they hold no ";" and do not begin with "{": the server
-//    box is sent as typed so that it can carry further elements, and such a value does.
+//    box is sent as typed so that it can carry further elements, and such a value does;
+//  - a grammatical string whenever the brace check lets the server and the database through.
 // No value holding a NUL byte can be carried: the string goes to the driver NUL-terminated.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -101,9 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (value->find('\0') != std::string::npos) return 0;
 
   const bool placeCarried = carriedAsTyped(server) && carriedAsTyped(database);
+  const bool bracesPass = odbc::braceFault(server).empty() && odbc::braceFault(database).empty();
   const std::optional<Elements> elements = parse(text);
   if (!elements) {
     if (placeCarried) fail("the string breaks the grammar", text);
+    if (bracesPass)
+      fail("a server or database the brace check lets through breaks the grammar", text);
     return 0;
   }
   // The login and password come first, so a later element named alike never overrides them.

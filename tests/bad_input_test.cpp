@@ -33,8 +33,11 @@ struct BadInput {
   // By backend: a piece of the driver's words, or the whole of the tool's own message. A
   // backend missing here has no such fault (SQLite has no login and opens any file named).
   std::map<std::string, std::string> message;
-  // By backend: a piece of a further record the driver gives, which isci-cli shows too.
+  // By backend: a piece of a further line, the driver's or the tool's, which isci-cli shows too.
   std::map<std::string, std::string> furtherRecord = {};
+  // Set for isci-cli alone: the ODBC configuration a process reads once, so that a search in
+  // this process cannot meet what the setting brings about.
+  testsupport::EnvironmentChanges cliEnvironment = {};
 };
 
 void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
@@ -88,8 +91,27 @@ const BadInput kCases[] = {
      everywhere("")},
     {"colon and a blank", [](isci::SearchRequest& r) { r.returnField = ": Poz"; }, false,
      everywhere(odbc::kInvalidParameterToken)},
+    // Would swallow the DATABASE element and search the login's default database.
+    {"unclosed brace in server", [](isci::SearchRequest& r) { r.server += ";TextSize={1000"; },
+     true, everywhere(R"(Server: "{1000" opens a value with "{" but has no "}" to close it.)")},
+    {"text after a closing brace in database", [](isci::SearchRequest& r) { r.database = "{x}y"; },
+     true,
+     everywhere(R"(Database: "{x}y" has text after the "}" that closes its value; inside braces, )"
+                R"(write "}" as "}}".)")},
+    {"no driver registered", [](isci::SearchRequest&) {}, true,
+     everywhere("[unixODBC][Driver Manager]Can't open lib 'SQL Server' : file not found"),
+     everywhere(R"(No ODBC driver is registered as "SQL Server"; man isci-cli shows how to )"
+                "register one."),
+     {"ODBCSYSINI=" ISCI_UNREGISTERED_STACK}},
 };
 // clang-format on
+
+// True for a message of the tool's own, which is compared whole: the pack's, or one that names
+// the box whose value it refused.
+bool toolsOwn(const std::string& message) {
+  return message == odbc::kInvalidParameterToken || message.starts_with("Server: ") ||
+         message.starts_with("Database: ");
+}
 
 // The cases this backend can meet.
 std::vector<BadInput> casesHere() {
@@ -132,46 +154,57 @@ TEST_P(BadInputTest, IsReportedWithThePaneAndTheTermsAsTheSearchLeftThem) {
   good.condition2 = "Orders";
   isci::SearchRequest r = good;
   c.spoil(r);
-
-  testsupport::Session session;
-  testsupport::BoxSource source(r);
-  testsupport::RecordingSink pane;
-  pane.lines = {"left from before"};
-  const auto error = session.failingSearch(source, pane);
-  ASSERT_TRUE(error);
-  const std::string message = error->what();
   const std::string& expected = c.message.at(backend().name());
-  if (expected == odbc::kInvalidParameterToken) {
-    EXPECT_EQ(message, expected);
+
+  std::string message;  // what the search in this process threw
+  std::string first;    // the error's first line as both front ends say it
+  if (c.cliEnvironment.empty()) {
+    testsupport::Session session;
+    testsupport::BoxSource source(r);
+    testsupport::RecordingSink pane;
+    pane.lines = {"left from before"};
+    const auto error = session.failingSearch(source, pane);
+    ASSERT_TRUE(error);
+    message = error->what();
+    if (toolsOwn(expected)) {
+      EXPECT_EQ(message, expected);
+    } else {
+      EXPECT_NE(message.find(expected), std::string::npos) << message;
+    }
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(pane.lines, Lines{kBegin});
+    EXPECT_EQ(source.boxes.condition1, c.failsAtLogin ? "FROM" : "from");
+    EXPECT_EQ(source.boxes.condition2, c.failsAtLogin ? "Orders" : "orders");
+    if (c.failsAtLogin) {
+      EXPECT_EQ(session.db.handle(), nullptr) << "a refused login releases the connection";
+    } else {
+      EXPECT_TRUE(session.db.connected()) << "a statement error leaves the connection as it was";
+    }
+
+    // The window goes on: the same session runs the good search next, which finds the line.
+    testsupport::BoxSource next(good);
+    session.search(next, pane);
+    EXPECT_EQ(pane.lines.size(), 3u);
+    first = isci::withClosingPeriod(message);
   } else {
-    EXPECT_NE(message.find(expected), std::string::npos) << message;
-  }
-  EXPECT_FALSE(message.empty());
-  EXPECT_EQ(pane.lines, Lines{kBegin});
-  EXPECT_EQ(source.boxes.condition1, c.failsAtLogin ? "FROM" : "from");
-  EXPECT_EQ(source.boxes.condition2, c.failsAtLogin ? "Orders" : "orders");
-  if (c.failsAtLogin) {
-    EXPECT_EQ(session.db.handle(), nullptr) << "a refused login releases the connection";
-  } else {
-    EXPECT_TRUE(session.db.connected()) << "a statement error leaves the connection as it was";
+    first = isci::withClosingPeriod(expected);
   }
 
-  // The window goes on: the same session runs the good search next, which finds the line.
-  testsupport::BoxSource next(good);
-  session.search(next, pane);
-  EXPECT_EQ(pane.lines.size(), 3u);
-
-  // The command line says the same first, with the error display's period rule, and then what
-  // the driver's further records add, each on a line of its own: the SQL Server driver's
-  // refused login names the database it could not open only there.
-  const testsupport::CliResult cli = testsupport::runCli(cliArgs(r), r.password);
+  // The command line says the same, with the error display's period rule, and then what the
+  // driver's further records add, each on a line of its own: the SQL Server driver's refused
+  // login names the database it could not open only there. A failed connection is headed by
+  // where the search tried to connect.
+  const testsupport::CliResult cli = testsupport::runCli(cliArgs(r), r.password, c.cliEnvironment);
   EXPECT_EQ(cli.status, 2);
   EXPECT_EQ(cli.out, kBegin + "\n");
-  const std::string first = isci::withClosingPeriod(message) + "\n";
-  EXPECT_EQ(cli.err.substr(0, first.size()), first);
+  const std::string said = (c.failsAtLogin ? "isci-cli: could not connect to server '" + r.server +
+                                                 "', database '" + r.database + "'\n"
+                                           : "") +
+                           first + "\n";
+  EXPECT_EQ(cli.err.substr(0, said.size()), said);
   if (const auto further = c.furtherRecord.find(backend().name());
       further != c.furtherRecord.end()) {
-    EXPECT_NE(cli.err.find(further->second, first.size()), std::string::npos) << cli.err;
+    EXPECT_NE(cli.err.find(further->second, said.size()), std::string::npos) << cli.err;
   }
   // The password is never part of what either front end says.
   for (const std::string& password : {good.password, r.password}) {

@@ -150,13 +150,16 @@ TEST_F(FaultTest, ServerDownWhenASearchStartsGivesAClearErrorUntilItIsBack) {
                                "-t", r.table,  "--order-by", r.orderBy,  "FROM"};
   {
     testsupport::ServerOutage outage;
-    std::string said;  // what the last refused search would print, a line per record
+    // What isci-cli says when it cannot connect: where it tried, then every record of the last
+    // refused search, a line each.
+    std::string said;
     for (int attempt = 1; attempt <= 2; ++attempt) {
       SCOPED_TRACE(attempt);
       source.boxes.condition1 = "FROM";
       const auto error = session.failingSearch<odbc::DriverError>(source, pane);
       ASSERT_TRUE(error);
-      said.clear();
+      said = "isci-cli: could not connect to server '" + r.server + "', database '" + r.database +
+             "'\n";
       for (const std::string& line : isci::errorLines(*error)) said += line + "\n";
       EXPECT_STRNE(error->what(), "");
       EXPECT_TRUE(error->isCommunicationFailure()) << sqlStates(*error);

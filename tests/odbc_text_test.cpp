@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "odbc/connection_string.h"
+#include "odbc/driver_missing.h"
 #include "odbc/errors.h"
 #include "odbc/parameter_scan.h"
 #include "odbc/value_text.h"
+#include "search/error_text.h"
 
 namespace {
 
@@ -94,6 +97,35 @@ INSTANTIATE_TEST_SUITE_P(
                        "UID=u=1 ;PWD=p}w=;DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the server and database boxes may hold, read as ODBC reads what follows "KEY=": further
+// elements after ";" and braces inside a value go as typed; a "{" that opens a value must close
+// it, and the element must end at its "}".
+TEST(BraceFault, RefusesOnlyAValueThatWouldSwallowWhatFollowsIt) {
+  const struct {
+    std::string text;
+    std::string fault;
+  } cases[] = {
+      {"", ""},
+      {"(local)", ""},
+      {"host;Port=5432", ""},
+      {"host,1433;TextSize=2147483647", ""},
+      {"{db1,1433}", ""},
+      {"h;X={a;b}}c};Port=1", ""},
+      {"a{b}c", ""},
+      {"h;Ke{y}=1", ""},
+      {"h;TextSize=}1000", ""},
+      {"h;no value;{", ""},
+      {"h,1433;TextSize={1000", R"("{1000" opens a value with "{" but has no "}" to close it.)"},
+      {"{h", R"("{h" opens a value with "{" but has no "}" to close it.)"},
+      {"h;X={a}}", R"("{a}}" opens a value with "{" but has no "}" to close it.)"},
+      {"h;X={a}b;Port=1",
+       R"("{a}b" has text after the "}" that closes its value; inside braces, write "}" as "}}".)"},
+      {"{a}}b}c",
+       R"("{a}}b}c" has text after the "}" that closes its value; inside braces, write "}" as "}}".)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(odbc::braceFault(c.text), c.fault) << c.text;
+}
+
 TEST(ValueText, ExponentFormIsTwentyThreeCharacters) {
   const struct {
     double value;
@@ -169,6 +201,39 @@ TEST(DriverError, MessageIsTheFirstRecordOrTheFixedTextForTheCode) {
   EXPECT_FALSE(odbc::DriverError(SQL_ERROR, records, nullptr).isCommunicationFailure());
   EXPECT_TRUE(odbc::DriverError(SQL_ERROR, {{"01000", 0, "a"}, {"08S01", 0, "link"}}, nullptr)
                   .isCommunicationFailure());
+}
+
+// unixODBC's words when odbcinst.ini has no such section, and when the section's library is
+// missing: only the first means that nothing is registered under the name.
+TEST(DriverNotRegistered, IsToldOnlyWhenTheDriverManagerFoundNoRegistration) {
+  const struct {
+    odbc::DiagRecord record;
+    bool unregistered;
+  } cases[] = {
+      {{"01000", 0, "[unixODBC][Driver Manager]Can't open lib 'SQL Server' : file not found"},
+       true},
+      {{"01000", 0,
+        "[unixODBC][Driver Manager]Can't open lib '/usr/lib/x86_64-linux-gnu/odbc/libnope.so' : "
+        "file not found"},
+       false},
+      {{"01000", 0, "[unixODBC][Driver Manager]Can't open lib 'SQL Server (x)' : file not found"},
+       false},
+      {{"IM002", 0,
+        "[unixODBC][Driver Manager]Data source name not found and no default driver specified"},
+       false},
+      {{"08001", 0, "[FreeTDS][SQL Server]Unable to connect to data source"}, false},
+  };
+  for (const auto& c : cases) {
+    odbc::DriverError error(SQL_ERROR, {c.record}, nullptr);
+    EXPECT_EQ(odbc::driverNotRegistered(error, "SQL Server"), c.unregistered) << c.record.message;
+  }
+  odbc::DriverError error(SQL_ERROR, {cases[0].record}, nullptr);
+  error.addNote(odbc::driverNotRegisteredNote("SQL Server"));
+  EXPECT_EQ(isci::errorLines(error),
+            (std::vector<std::string>{
+                "[unixODBC][Driver Manager]Can't open lib 'SQL Server' : file not found.",
+                "No ODBC driver is registered as \"SQL Server\"; man isci-cli shows how to "
+                "register one."}));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+#include <string>
 #include <utility>
 
 #include "search/error_text.h"
@@ -30,7 +32,9 @@ void ErrorDisplay::run(SearchDatabase& database, const std::function<void()>& ha
 
 void ErrorDisplay::show(const std::exception& error) {
   QPointer<QWidget> focus = QApplication::focusWidget();
-  box_(caption_, QString::fromUtf8(withClosingPeriod(error.what())));
+  QStringList lines;
+  for (const std::string& line : errorLines(error)) lines << QString::fromUtf8(line);
+  box_(caption_, lines.join(QLatin1Char('\n')));
   // The operator goes on where the error found them, not wherever the box left the focus.
   if (focus) {
     focus->activateWindow();

@@ -25,7 +25,8 @@ class ErrorDisplay {
   // the connection go after a lost link.
   void run(SearchDatabase& database, const std::function<void()>& handler);
 
-  // Shows the error's message, with the closing period rule, under the application title.
+  // Shows every line the error is told in, one a line and each with the closing period rule,
+  // under the application title.
   void show(const std::exception& error);
 
  private:

@@ -45,6 +45,13 @@ void sayInterrupted(const std::string& program) {
   std::fprintf(stderr, "%s: search interrupted\n", program.c_str());
 }
 
+// Says where a search that ended before it had a connection tried to connect, which the
+// driver's records often leave out; never with the password.
+void sayUnreachable(const std::string& program, const isci::SearchRequest& request) {
+  std::fprintf(stderr, "%s: could not connect to server '%s', database '%s'\n", program.c_str(),
+               request.server.c_str(), request.database.c_str());
+}
+
 // The sink for the options: the report, or with -l the keys; coloured when asked.
 std::unique_ptr<isci::ReportSink> sinkFor(const isci::CliOptions& options,
                                           isci::LineOutput& output) {
@@ -88,9 +95,11 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   } catch (const std::exception& e) {
     watch.stop();
     // A stopped search, whether the driver's words or ours, and a write error are said below.
-    if (watch.signal() == 0 && output.failure() == 0)
+    if (watch.signal() == 0 && output.failure() == 0) {
+      if (!database.connection().connected()) sayUnreachable(program, request);
       for (const std::string& line : isci::errorLines(e))
         std::fprintf(stderr, "%s\n", line.c_str());
+    }
     database.discardError(e);
   }
   if (watch.signal() != 0) {

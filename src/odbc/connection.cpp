@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "odbc/check.h"
+#include "odbc/driver_missing.h"
 #include "odbc/environment.h"
 #include "odbc/errors.h"
 #include "odbc/statement.h"
@@ -49,9 +50,16 @@ void Connection::open() {
   std::string text = buildConnectionString(settings);
   SQLCHAR completed[256];  // the driver's completed string is not used
   SQLSMALLINT completedLength = 0;
-  check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, completed,
-                         sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT),
-        SQL_HANDLE_DBC, dbc, this);
+  try {
+    check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                           completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, dbc, this);
+  } catch (DriverError& error) {
+    // The driver manager's words name a library, not the registration that is missing.
+    if (driverNotRegistered(error, settings.driver))
+      error.addNote(driverNotRegisteredNote(settings.driver));
+    throw;
+  }
   connected_ = true;
 
   // As above; a driver that cannot tell its level is left at it.

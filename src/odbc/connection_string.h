@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace odbc {
@@ -18,5 +19,9 @@ struct ConnectionSettings {
 // typed, except a login or password holding ";" or starting with "{", which is braced (with
 // "}" doubled) so that the driver receives it whole.
 std::string buildConnectionString(const ConnectionSettings& settings);
+
+// Empty when `text`, sent as typed after "KEY=", leaves every value it opens with "{" closed by
+// a "}" that ends the element; otherwise what is wrong, naming the piece of `text` concerned.
+std::string braceFault(std::string_view text);
 
 }  // namespace odbc

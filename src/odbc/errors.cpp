@@ -33,6 +33,7 @@ bool DriverError::isCommunicationFailure() const noexcept {
 std::vector<std::string> DriverError::messages() const {
   std::vector<std::string> all{what()};
   for (std::size_t i = 1; i < records_.size(); ++i) all.push_back(records_[i].message);
+  all.insert(all.end(), notes_.begin(), notes_.end());
   return all;
 }
 

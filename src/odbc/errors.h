@@ -3,6 +3,7 @@
 #include <sql.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/search_error.h"
@@ -45,13 +46,17 @@ class DriverError : public PackError {
   // True when a record's SQLSTATE is of class 08, a lost or refused connection.
   bool isCommunicationFailure() const noexcept;
 
-  // The message, then the further records' messages in the driver's order.
+  // Adds a line of this layer's own, said after the records, on what they mean for the user.
+  void addNote(std::string note) { notes_.push_back(std::move(note)); }
+
+  // The message, then the further records' messages in the driver's order, then the notes.
   std::vector<std::string> messages() const override;
 
  private:
   SQLRETURN returnCode_;
   std::vector<DiagRecord> records_;
   const void* origin_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace odbc

@@ -1,5 +1,9 @@
 #include "odbc/odbc_database.h"
 
+#include <utility>
+
+#include "odbc/errors.h"
+
 namespace odbc {
 
 void setLogin(ConnectionSettings& settings, const isci::Login& login) {
@@ -8,10 +12,26 @@ void setLogin(ConnectionSettings& settings, const isci::Login& login) {
   settings.attributes = {"SERVER=" + login.server, "DATABASE=" + login.database};
 }
 
+namespace {
+
+// The server and the database go into the connection string as typed, so that they can carry
+// further elements; a value in braces that never closes, or goes on after its "}", would take
+// in the elements after it unseen. The login needs no check: it is braced where needed and
+// always arrives whole.
+void refuseUnbalancedBraces(const isci::Login& login) {
+  for (const auto& [box, value] :
+       {std::pair{"Server", &login.server}, {"Database", &login.database}})
+    if (const std::string fault = braceFault(*value); !fault.empty())
+      throw PackError(std::string(box) + ": " + fault);
+}
+
+}  // namespace
+
 // Closing first even when nothing changed: every search starts on a fresh connection.
 void OdbcDatabase::reconnect(const isci::Login& login) {
   throwIfStopped();
   connection_.close();
+  refuseUnbalancedBraces(login);
   setLogin(connection_.settings, login);
   connection_.open();
 }

@@ -11,7 +11,8 @@
 #include "support/session.h"
 
 // The SQL Server driver against a closed port: the login fails with a connection error (SQLSTATE
-// 08), which the error display shows first and then lets the connection release.
+// 08), which the error display shows first, every record of it, and then lets the connection
+// release.
 class LostLinkTest : public QObject {
   Q_OBJECT
 
@@ -22,7 +23,7 @@ class LostLinkTest : public QObject {
 
     // What the driver says to this login, read straight from the connection.
     testsupport::Session reference;
-    const auto error = testsupport::thrown([&] { reference.connect(r); });
+    const auto error = testsupport::thrown<odbc::DriverError>([&] { reference.connect(r); });
     QVERIFY(error);
     const std::string message = error->what();
     QVERIFY(!message.empty());
@@ -46,7 +47,9 @@ class LostLinkTest : public QObject {
 
     QTest::mouseClick(window.bIsci, Qt::LeftButton);
 
-    QCOMPARE(texts, QStringList{QString::fromUtf8(isci::withClosingPeriod(message))});
+    QStringList lines;  // every record, one a line, as the box shows them
+    for (const std::string& line : isci::errorLines(*error)) lines << QString::fromUtf8(line);
+    QCOMPARE(texts, QStringList{lines.join(QLatin1Char('\n'))});
     QVERIFY2(handleWhileShown, "the connection went before the error was shown");
     QVERIFY(window.Database.handle() == SQL_NULL_HDBC);
     QCOMPARE(window.fResult->toPlainText(), QString::fromStdString(testsupport::kBegin));
