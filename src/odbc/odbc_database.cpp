@@ -1,11 +1,17 @@
 #include "odbc/odbc_database.h"
 
+#include "odbc/errors.h"
+
 namespace odbc {
 
 void setLogin(ConnectionSettings& settings, const isci::Login& login) {
   settings.userName = login.user;
   settings.password = login.password;
   settings.attributes = {"SERVER=" + login.server, "DATABASE=" + login.database};
+}
+
+void OdbcDatabase::beginSearch() {
+  if (busy_.exchange(true)) throw PackError(kSearchRunning);
 }
 
 // Closing first even when nothing changed: every search starts on a fresh connection.
