@@ -32,8 +32,11 @@ class CliProcess {
  public:
   enum class Output { Pipe, Terminal };
 
+  // With a `launcher`, a command (its first word a full path) that ends by running isci-cli in
+  // its own process, such as nohup.
   CliProcess(const std::vector<std::string>& args, const std::optional<std::string>& password,
-             Output output, const EnvironmentChanges& changes = {});
+             Output output, const EnvironmentChanges& changes = {},
+             const std::vector<std::string>& launcher = {});
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
   // Kills a process that is still running.
@@ -69,5 +72,14 @@ class CliProcess {
   std::string out_;
   std::string dir_;
 };
+
+// What an interrupted isci-cli left, and the time from the last signal to its end.
+struct Interrupted {
+  CliResult result;
+  std::chrono::milliseconds took{};
+};
+
+// Sends `cli` SIGINT and, with `again`, a second one 300 ms later, and waits for its end.
+Interrupted interrupt(CliProcess& cli, bool again);
 
 }  // namespace testsupport
