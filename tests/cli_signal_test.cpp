@@ -150,12 +150,7 @@ TEST_F(CliSignalTest, OnATerminalLinesArriveAsFoundAndAnInterruptKeepsThem) {
 // stopped the cancel never comes back, and the program ends all the same: once the grace has
 // passed, or at once at a second signal.
 TEST_F(CliSignalTest, ACancelThatNeverComesBackHoldsUpNeitherTheGraceNorASecondSignal) {
-  const struct {
-    const char* name;
-    bool secondSignal;
-    std::chrono::milliseconds within;
-  } cases[] = {{"one signal", false, 5s}, {"a second signal", true, 1s}};
-  for (const auto& c : cases) {
+  for (const testsupport::InterruptCase& c : testsupport::kUnansweredInterrupts) {
     SCOPED_TRACE(c.name);
     CliProcess cli(args(testsupport::sleepingMemoField("SQLExp", "Poz", 1)),
                    backend().request().password, CliProcess::Output::Pipe);
@@ -164,10 +159,8 @@ TEST_F(CliSignalTest, ACancelThatNeverComesBackHoldsUpNeitherTheGraceNorASecondS
     testsupport::Interrupted ended;
     {
       testsupport::ProcessPause postmaster(testsupport::postmasterPid());
-      ended = testsupport::interrupt(cli, c.secondSignal);
+      ended = testsupport::interrupt(cli, c, "the postmaster stopped");
     }
-    std::printf("postmaster stopped, %s: isci-cli ended within %lld ms\n", c.name,
-                static_cast<long long>(ended.took.count()));
     // The search's session sleeps on; the cancel may or may not reach it once the postmaster
     // goes on.
     testsupport::endSleepingSessions();

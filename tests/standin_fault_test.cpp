@@ -127,12 +127,7 @@ TEST_F(StandInFaultTest, AnInterruptCancelsAStalledSearchAndKeepsTheLinesSoFar) 
 TEST_F(StandInFaultTest, AnInterruptEndsTheProgramWhenTheServerAnswersNothing) {
   const char* standIn = std::getenv("ISCI_MSSQL_PID");
   ASSERT_TRUE(standIn) << "scripts/test starts the stand-in";
-  const struct {
-    const char* name;
-    bool secondSignal;
-    std::chrono::milliseconds within;
-  } cases[] = {{"one signal", false, 5s}, {"a second signal", true, 1s}};
-  for (const auto& c : cases) {
+  for (const testsupport::InterruptCase& c : testsupport::kUnansweredInterrupts) {
     SCOPED_TRACE(c.name);
     const isci::SearchRequest r = request("stall-before-row=41 seconds=60");
     testsupport::CliProcess cli(cliArgs(r), r.password, testsupport::CliProcess::Output::Terminal);
@@ -140,10 +135,8 @@ TEST_F(StandInFaultTest, AnInterruptEndsTheProgramWhenTheServerAnswersNothing) {
     testsupport::Interrupted ended;
     {
       testsupport::ProcessPause pause(std::atoi(standIn));
-      ended = testsupport::interrupt(cli, c.secondSignal);
+      ended = testsupport::interrupt(cli, c, "the stand-in stopped");
     }
-    std::printf("stand-in stopped, %s: isci-cli ended within %lld ms\n", c.name,
-                static_cast<long long>(ended.took.count()));
     const testsupport::CliResult& result = ended.result;
     EXPECT_LT(ended.took, c.within);
     EXPECT_EQ(result.status, 130);

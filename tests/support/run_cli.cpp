@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -220,10 +221,10 @@ CliResult CliProcess::finish(std::chrono::milliseconds limit) {
   return result;
 }
 
-Interrupted interrupt(CliProcess& cli, bool again) {
+Interrupted interrupt(CliProcess& cli, const InterruptCase& how, const char* what) {
   cli.signal(SIGINT);
   auto from = std::chrono::steady_clock::now();
-  if (again) {
+  if (how.secondSignal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     from = std::chrono::steady_clock::now();
     cli.signal(SIGINT);
@@ -232,6 +233,8 @@ Interrupted interrupt(CliProcess& cli, bool again) {
   ended.result = cli.finish(std::chrono::seconds(30));
   ended.took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - from);
+  std::printf("%s, %s: isci-cli ended within %lld ms\n", what, how.name,
+              static_cast<long long>(ended.took.count()));
   return ended;
 }
 

@@ -73,13 +73,28 @@ class CliProcess {
   std::string dir_;
 };
 
+// A way to interrupt a search that no cancel reaches, and how soon after its last signal the
+// program must have ended.
+struct InterruptCase {
+  const char* name;
+  bool secondSignal;  // a second SIGINT 300 ms after the first
+  std::chrono::milliseconds within;
+};
+
+// One SIGINT, which ends the program once the grace has passed; two, the second of which ends
+// it at once.
+inline const InterruptCase kUnansweredInterrupts[] = {
+    {"one signal", false, std::chrono::seconds(5)},
+    {"a second signal", true, std::chrono::seconds(1)}};
+
 // What an interrupted isci-cli left, and the time from the last signal to its end.
 struct Interrupted {
   CliResult result;
   std::chrono::milliseconds took{};
 };
 
-// Sends `cli` SIGINT and, with `again`, a second one 300 ms later, and waits for its end.
-Interrupted interrupt(CliProcess& cli, bool again);
+// Interrupts `cli` as `how` says and waits for its end; prints the time it took, headed by
+// `what`, which says what keeps the cancel from getting through.
+Interrupted interrupt(CliProcess& cli, const InterruptCase& how, const char* what);
 
 }  // namespace testsupport
