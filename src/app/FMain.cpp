@@ -154,6 +154,8 @@ void TForm1::bIsciClick() {
     failure = std::current_exception();
   }
   running_ = nullptr;
+  // Left at the close's deadline: the search's thread is still inside the driver, on the
+  // handles that this window would free on its way out.
   if (!ended && !failure) endWithoutWaiting();
   // A search stopped because the window is closing has nobody left to tell.
   if (failure && !cancels_) std::rethrow_exception(failure);
