@@ -81,11 +81,11 @@ struct InterruptCase {
   std::chrono::milliseconds within;
 };
 
-// One SIGINT, which ends the program once the grace has passed; two, the second of which ends
-// it at once.
+// One SIGINT, which ends the program once the grace (3 s) has passed; two, the second of which
+// ends it at once, well before the grace would (the bound leaves room for valgrind).
 inline const InterruptCase kUnansweredInterrupts[] = {
     {"one signal", false, std::chrono::seconds(5)},
-    {"a second signal", true, std::chrono::seconds(1)}};
+    {"a second signal", true, std::chrono::seconds(2)}};
 
 // What an interrupted isci-cli left, and the time from the last signal to its end.
 struct Interrupted {
