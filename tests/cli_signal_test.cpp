@@ -21,6 +21,7 @@
 #include "support/backend_gate.h"
 #include "support/markers.h"
 #include "support/postgres_faults.h"
+#include "support/process_pause.h"
 #include "support/raw_odbc.h"
 #include "support/run_cli.h"
 
@@ -32,6 +33,7 @@ using testsupport::CliProcess;
 
 const std::string& kBegin = testsupport::kBeginPrinted;
 const std::string kInterrupted = "isci-cli: search interrupted\n";
+const std::vector<std::string> kNohup = {"/usr/bin/nohup"};
 constexpr int kRows = 100;
 
 // Row n's report line as isci-cli prints it.
@@ -58,7 +60,7 @@ class CliSignalTest : public testing::Test {
   void TearDown() override {
     if (!HasFailure()) return;
     try {
-      sessions("pg_terminate_backend(pid)", " and wait_event = 'PgSleep'");
+      testsupport::endSleepingSessions();
     } catch (const std::exception&) {  // no server: nothing is asleep
     }
   }
@@ -142,6 +144,63 @@ TEST_F(CliSignalTest, OnATerminalLinesArriveAsFoundAndAnInterruptKeepsThem) {
   EXPECT_EQ(result.out, soFar);
   EXPECT_GT(n, 12);
   EXPECT_LT(n, kRows);
+}
+
+// psqlODBC's cancel goes through the postmaster and waits for its answer. With the postmaster
+// stopped the cancel never comes back, and the program ends all the same: once the grace has
+// passed, or at once at a second signal.
+TEST_F(CliSignalTest, ACancelThatNeverComesBackHoldsUpNeitherTheGraceNorASecondSignal) {
+  for (const testsupport::InterruptCase& c : testsupport::kUnansweredInterrupts) {
+    SCOPED_TRACE(c.name);
+    CliProcess cli(args(testsupport::sleepingMemoField("SQLExp", "Poz", 1)),
+                   backend().request().password, CliProcess::Output::Pipe);
+    ASSERT_TRUE(eventually([] { return testsupport::sleepingSessions() > 0; }, 30s))
+        << "the query never started";
+    testsupport::Interrupted ended;
+    {
+      testsupport::ProcessPause postmaster(testsupport::postmasterPid());
+      ended = testsupport::interrupt(cli, c, "the postmaster stopped");
+    }
+    // The search's session sleeps on; the cancel may or may not reach it once the postmaster
+    // goes on.
+    testsupport::endSleepingSessions();
+    const testsupport::CliResult& result = ended.result;
+    EXPECT_LT(ended.took, c.within);
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.out, kBegin);
+    EXPECT_EQ(result.err, kInterrupted);
+  }
+}
+
+// A signal that was ignored when the program started stays ignored, as with any POSIX tool:
+// under nohup a SIGHUP, and in a background job of a script a SIGINT, let the search run to
+// its end.
+TEST_F(CliSignalTest, ASignalIgnoredAtStartLetsTheSearchRunToItsEnd) {
+  const struct {
+    const char* name;
+    std::vector<std::string> launcher;
+    int signal;
+  } cases[] = {
+      {"nohup, SIGHUP", kNohup, SIGHUP},
+      {"background job of a script, SIGINT",
+       {"/bin/sh", "-c", "trap '' INT; exec \"$0\" \"$@\""},
+       SIGINT},
+  };
+  std::string full = kBegin;
+  for (int n = 1; n <= kRows; ++n) full += reportOf(n);
+  full += testsupport::kEndPrinted;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CliProcess cli(args(testsupport::sleepingMemoField("SQLExp", "Poz", 5, 1)),
+                   backend().request().password, CliProcess::Output::Pipe, {}, c.launcher);
+    ASSERT_TRUE(eventually([] { return testsupport::sleepingSessions() > 0; }, 30s))
+        << "the query never started";
+    cli.signal(c.signal);
+    const testsupport::CliResult result = cli.finish(30s);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, full);
+    EXPECT_EQ(result.err.find("interrupted"), std::string::npos) << result.err;
+  }
 }
 
 // The driver waits for the server's answer to its login, which no cancel can stop; the program

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/report_line.h"
@@ -126,6 +128,41 @@ TEST_F(SearchRunTest, SecondSearchShowsTheSameReportAgainNotTwice) {
   EXPECT_EQ(pane.lines, first);
   EXPECT_EQ(pane.starts, 2);
   EXPECT_TRUE(session.db.connected());
+}
+
+// A sink that, at its first found line, starts a second search on the connection in use.
+class NestingSink : public testsupport::RecordingSink {
+ public:
+  NestingSink(testsupport::Session& session, isci::SearchRequest request)
+      : session_(session), request_(std::move(request)) {}
+  isci::Next addFound(const isci::FoundLine& found) override {
+    if (!refusal) {
+      testsupport::BoxSource source(request_);
+      refusal = testsupport::thrown<odbc::PackError>([&] { session_.search(source, inner); });
+    }
+    return RecordingSink::addFound(found);
+  }
+  std::optional<odbc::PackError> refusal;
+  testsupport::RecordingSink inner;
+
+ private:
+  testsupport::Session& session_;
+  isci::SearchRequest request_;
+};
+
+// The second search is refused with a message of its own before it touches the connection, so
+// the first reads its rows to the end on the statement it started with.
+TEST_F(SearchRunTest, ASecondSearchOnAConnectionInUseIsRefused) {
+  testsupport::BoxSource source(request("from"));
+  NestingSink pane(session, request("from"));
+  session.search(source, pane);
+  ASSERT_TRUE(pane.refusal);
+  EXPECT_STREQ(pane.refusal->what(), odbc::kSearchRunning);
+  EXPECT_TRUE(pane.inner.lines.empty());
+  EXPECT_EQ(pane.lines.size(), 6u);
+  EXPECT_EQ(pane.lines.back(), kEnd);
+  session.search(source, pane.inner);
+  EXPECT_EQ(pane.inner.lines.size(), 6u) << "the connection is free once the first has ended";
 }
 
 TEST_F(SearchRunTest, NoRowsGiveTheMarkersAlone) {

@@ -85,6 +85,42 @@ TEST(SearchSteps, ASecondSearchReconnectsAndReplacesTheReport) {
   EXPECT_EQ(database.calls.front(), "reconnect srv/db/op");
 }
 
+// A sink that, at its first found line, starts a second search on the same database.
+class NestingSink : public testsupport::RecordingSink {
+ public:
+  explicit NestingSink(MemoryDatabase& database) : database_(database) {}
+  isci::Next addFound(const isci::FoundLine& found) override {
+    if (!tried_) {
+      tried_ = true;
+      const std::size_t callsBefore = database_.calls.size();
+      testsupport::BoxSource source(request());
+      EXPECT_THROW(isci::runSearch(database_, source, inner), std::runtime_error);
+      EXPECT_EQ(database_.calls.size(), callsBefore) << "the refused search reached the database";
+      EXPECT_EQ(source.boxes.condition1, "FROM");
+    }
+    return RecordingSink::addFound(found);
+  }
+  testsupport::RecordingSink inner;
+
+ private:
+  MemoryDatabase& database_;
+  bool tried_ = false;
+};
+
+// While a search holds the database a second one is refused before it shows or asks anything,
+// and the first goes on to its end; the database is free again afterwards.
+TEST(SearchSteps, ASearchStartedWhileAnotherRunsIsRefusedAndTheFirstGoesOn) {
+  MemoryDatabase database(rows());
+  testsupport::BoxSource source(request());
+  NestingSink sink(database);
+  EXPECT_EQ(isci::runSearch(database, source, sink).foundLines, 3u);
+  EXPECT_EQ(sink.lines, (Lines{kBegin, kFound[0], kFound[1], kFound[2], kEnd}));
+  EXPECT_TRUE(sink.inner.lines.empty());
+  EXPECT_EQ(sink.inner.starts + sink.inner.finishes, 0);
+  EXPECT_FALSE(database.busy);
+  EXPECT_EQ(isci::runSearch(database, source, sink.inner).foundLines, 3u);
+}
+
 // A sink that answers every found line with the same wish.
 class WishingSink : public testsupport::RecordingSink {
  public:
@@ -163,6 +199,7 @@ TEST_P(SearchStepFailure, EndsTheSearchThereWithTheReportShownSoFar) {
   EXPECT_EQ(source.boxes.condition1, c.termsWrittenBack ? "from" : "FROM");
   const bool closed = !database.calls.empty() && database.calls.back() == "close";
   EXPECT_EQ(closed, c.step == MemoryDatabase::Step::CloseStatement);
+  EXPECT_FALSE(database.busy) << "a failed search still gives the database back";
 }
 
 INSTANTIATE_TEST_SUITE_P(

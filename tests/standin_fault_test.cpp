@@ -5,7 +5,10 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "odbc/errors.h"
@@ -14,6 +17,7 @@
 #include "support/backend.h"
 #include "support/backend_gate.h"
 #include "support/markers.h"
+#include "support/process_pause.h"
 #include "support/recording.h"
 #include "support/run_cli.h"
 #include "support/session.h"
@@ -115,6 +119,32 @@ TEST_F(StandInFaultTest, AnInterruptCancelsAStalledSearchAndKeepsTheLinesSoFar) 
   testsupport::BoxSource source(request("close-after-rows=1000"));
   testsupport::RecordingSink pane;
   EXPECT_EQ(session.search(source, pane).foundLines, static_cast<std::size_t>(kRows));
+}
+
+// FreeTDS's cancel sends SQL Server's attention and waits for the server to acknowledge it. A
+// stand-in that has stopped altogether never does, and the program ends all the same, with the
+// lines so far: once the grace has passed, or at once at a second signal.
+TEST_F(StandInFaultTest, AnInterruptEndsTheProgramWhenTheServerAnswersNothing) {
+  const char* standIn = std::getenv("ISCI_MSSQL_PID");
+  ASSERT_TRUE(standIn) << "scripts/test starts the stand-in";
+  for (const testsupport::InterruptCase& c : testsupport::kUnansweredInterrupts) {
+    SCOPED_TRACE(c.name);
+    const isci::SearchRequest r = request("stall-before-row=41 seconds=60");
+    testsupport::CliProcess cli(cliArgs(r), r.password, testsupport::CliProcess::Output::Terminal);
+    ASSERT_TRUE(cli.readUntil(reportOf(40), 30s)) << cli.out();
+    testsupport::Interrupted ended;
+    {
+      testsupport::ProcessPause pause(std::atoi(standIn));
+      ended = testsupport::interrupt(cli, c, "the stand-in stopped");
+    }
+    const testsupport::CliResult& result = ended.result;
+    EXPECT_LT(ended.took, c.within);
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.err, "isci-cli: search interrupted\n");
+    std::string out = result.out;  // a terminal ends lines with CR LF
+    for (std::size_t at; (at = out.find("\r\n")) != std::string::npos;) out.erase(at, 1);
+    EXPECT_EQ(out, printed(reportThrough(40)));
+  }
 }
 
 }  // namespace

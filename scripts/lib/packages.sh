@@ -34,9 +34,15 @@ ISCI_TEST_PACKAGES=(libgtest-dev libgmock-dev odbc-postgresql tdsodbc postgresql
 # dependencies cpack works out, and the checkers of the package, its desktop entry and pages.
 ISCI_PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils man-db)
 
+# Configures and builds into a folder: isci_build DIR TYPE [CMAKE_ARGS...] [-- TARGETS...];
+# every target when none is named.
 isci_build() {
   local dir="$1" type="$2"
   shift 2
-  cmake -S "$ISCI_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
-  cmake --build "$dir" -j"$(nproc)"
+  local configure=() targets=() target
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do configure+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  for target in "$@"; do targets+=(--target "$target"); done
+  cmake -S "$ISCI_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "${configure[@]}"
+  cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
 }

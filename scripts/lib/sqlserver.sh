@@ -6,7 +6,8 @@
 # ISCI_MSSQL_CERT (the stand-in's throwaway certificate, made at its start),
 # ISCI_MSSQL_USER, ISCI_MSSQL_PASSWORD (new each run), ISCI_MSSQL_DATABASE
 # (the tool's start-up database name, msVelmora), ISCI_MSSQL_PG_DATABASE (the PostgreSQL
-# database behind it, for fixtures) and ISCI_MSSQL_LOG. A second database, StandIn (PostgreSQL
+# database behind it, for fixtures), ISCI_MSSQL_LOG and ISCI_MSSQL_PID (its process, which the
+# fault tests stop and resume). A second database, StandIn (PostgreSQL
 # isci_standin), holds the fixtures of the stand-in's own client tests, apart from the tool's.
 
 isci_start_sqlserver() {
@@ -37,7 +38,7 @@ isci_start_sqlserver() {
     --database "$ISCI_MSSQL_DATABASE=$ISCI_MSSQL_PG_DATABASE" --database StandIn=isci_standin \
     --pg "host=$ISCI_PG_HOST port=$ISCI_PG_PORT user=$ISCI_PG_USER" \
     --log "$ISCI_MSSQL_LOG" </dev/null >>"$ISCI_MSSQL_LOG" 2>&1 &
-  ISCI_MSSQL_PID=$!
+  export ISCI_MSSQL_PID=$!
   isci_on_exit isci_stop_sqlserver
 
   local i

@@ -1,5 +1,7 @@
 #include "app/FMain.h"
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFont>
@@ -9,16 +11,21 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include "app/background_search.h"
 #include "app/error_display.h"
 #include "app/form_request_source.h"
+#include "search/cancel_loop.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
 
@@ -26,6 +33,9 @@ namespace {
 
 // The design's sizes are pixels at this density; other densities scale them with the font.
 constexpr double kDesignDpi = 96.0;
+
+// How often a closing window looks whether the search and the cancel calls have ended.
+constexpr int kClosingCheckMilliseconds = 50;
 
 QFont designFont() {
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -127,28 +137,66 @@ void TForm1::FormCreate() {
   setBoxText(fOrderBy, text(startUp.orderBy));
 }
 
+TForm1::~TForm1() = default;
+
 void TForm1::bIsciClick() {
+  // Presses that no input filter sees (an accessibility action, a timer, a call from code)
+  // reach here too; a second search would share the first one's statement.
+  if (running_ || cancels_) return;
   isci::FormRequestSource source(*this);
+  isci::BackgroundSearch search(searchDatabase_, source, *fResult);
+  running_ = &search;
+  std::optional<isci::SearchSummary> ended;
   std::exception_ptr failure;
-  searching_ = true;
   try {
-    isci::runInBackground(searchDatabase_, source, *fResult);
+    ended = search.run();
   } catch (...) {
     failure = std::current_exception();
   }
-  searching_ = false;
+  running_ = nullptr;
+  // Left at the close's deadline: the search's thread is still inside the driver, on the
+  // handles that this window would free on its way out.
+  if (!ended && !failure) endWithoutWaiting();
   // A search stopped because the window is closing has nobody left to tell.
-  if (closeAfterSearch_)
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-  else if (failure)
-    std::rethrow_exception(failure);
+  if (failure && !cancels_) std::rethrow_exception(failure);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!searching_) return QWidget::closeEvent(event);
-  closeAfterSearch_ = true;
-  searchDatabase_.stop();
+  if (!running_ && !cancels_) return QWidget::closeEvent(event);
   event->ignore();
+  if (cancels_) return;
+  cancels_ = std::make_unique<isci::CancelLoop>([this] { searchDatabase_.stop(); });
+  closingFor_.start();
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, &TForm1::closeOnceStopped);
+  watch->start(kClosingCheckMilliseconds);
+}
+
+void TForm1::closeOnceStopped() {
+  if (!running_) {
+    cancels_->end();
+    if (cancels_->ended()) {
+      cancels_.reset();
+      sender()->deleteLater();
+      close();
+      return;
+    }
+  }
+  if (!closingFor_.hasExpired(std::chrono::milliseconds(isci::kStopGrace).count())) return;
+  hide();
+  // The search's own frame unwinds first, and ends the program once it has.
+  if (running_)
+    running_->leave();
+  else
+    endWithoutWaiting();
+}
+
+void TForm1::endWithoutWaiting() {
+  hide();
+  // Nothing of the window's is kept anywhere; what a driver holds goes with the process, and
+  // the server ends the session once the link closes.
+  std::fflush(nullptr);
+  _exit(0);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,8 +17,10 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace isci {
+class BackgroundSearch;
+class CancelLoop;
 class ErrorDisplay;
-}
+}  // namespace isci
 
 // The tool's one window: the boxes of a search, the search button and the result pane.
 class TForm1 : public QWidget {
@@ -27,6 +31,7 @@ class TForm1 : public QWidget {
  public:
   // Builds the window from its design and runs FormCreate; touches no ODBC handle.
   explicit TForm1(isci::ErrorDisplay& errors, QWidget* parent = nullptr);
+  ~TForm1() override;
 
   odbc::Connection& Database = searchDatabase_.connection();
   odbc::Statement& Hstmt = searchDatabase_.statement();
@@ -61,12 +66,15 @@ class TForm1 : public QWidget {
   void FormCreate();
 
   // Runs one search from the boxes into fResult; failures leave as exceptions. The window
-  // goes on repainting meanwhile, and takes no input until the search has ended.
+  // goes on repainting meanwhile, and takes no input until the search has ended. Returns at
+  // once, whatever pressed the button, while a search runs or the window is closing.
   void bIsciClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
-  // Closing during a search stops it on the server first; the window closes once it has ended.
+  // Closing during a search stops it on the server, from a thread of its own, and closes the
+  // window once it has ended; a search that has not ended within the grace is left to the
+  // driver, and the program ends without it.
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -75,8 +83,15 @@ class TForm1 : public QWidget {
   QLineEdit* edit(const char* name, int left, int top, int width, int height,
                   std::string_view text);
 
+  // Once the window is closing: closes it when the search and the cancel calls have ended,
+  // and ends the program when the grace has passed first.
+  void closeOnceStopped();
+  // Ends the program at once, leaving the search's thread and the handles it is inside alone.
+  [[noreturn]] void endWithoutWaiting();
+
   double scale_ = 1.0;
   bool framed_ = false;
-  bool searching_ = false;
-  bool closeAfterSearch_ = false;
+  isci::BackgroundSearch* running_ = nullptr;  // the search bIsciClick waits for
+  std::unique_ptr<isci::CancelLoop> cancels_;  // set once the window is closing
+  QElapsedTimer closingFor_;
 };

@@ -50,59 +50,96 @@ class InputDiscarder : public QObject {
   }
 };
 
+// Runs `work` on the calling thread's own thread later. Posted to the application, which the
+// search's thread can count on, rather than to an object that the calling thread may have let go.
+template <typename Work>
+void postToCaller(Work work) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+// What the search's thread shares with the waiting one; the search's thread keeps it for as
+// long as it runs.
+struct BackgroundShared {
+  BackgroundShared(RequestSource& source, QPlainTextEdit& pane)
+      : request(source.request()), writer(pane), owner(&source) {}
+
+  const SearchRequest request;  // as it stood when the search started
+  PaneWriter writer;
+  // Written by the search's thread; read by the waiting one once it has joined that thread.
+  SearchSummary summary;
+  std::exception_ptr failure;
+  // The waiting side, touched on the waiting thread only; cleared once it waits no more.
+  RequestSource* owner;
+  QEventLoop* loop = nullptr;
+};
+
+namespace {
+
 // The request as it stood when the search started, for the search's thread; the terms it
-// writes back are handed to the real source on the thread that owns it.
+// writes back are handed to the real source on the waiting thread, while that still waits.
 class HandOverSource : public RequestSource {
  public:
-  HandOverSource(RequestSource& owner, QObject& ownerThread)
-      : owner_(owner), ownerThread_(ownerThread), request_(owner.request()) {}
+  explicit HandOverSource(std::shared_ptr<BackgroundShared> shared) : shared_(std::move(shared)) {}
 
-  SearchRequest request() const override { return request_; }
+  SearchRequest request() const override { return shared_->request; }
   void writeTerms(std::string_view condition1, std::string_view condition2) override {
-    QMetaObject::invokeMethod(
-        &ownerThread_,
-        [this, c1 = std::string(condition1), c2 = std::string(condition2)] {
-          owner_.writeTerms(c1, c2);
-        },
-        Qt::QueuedConnection);
+    postToCaller([shared = shared_, c1 = std::string(condition1), c2 = std::string(condition2)] {
+      if (shared->owner) shared->owner->writeTerms(c1, c2);
+    });
   }
 
  private:
-  RequestSource& owner_;
-  QObject& ownerThread_;
-  const SearchRequest request_;
+  std::shared_ptr<BackgroundShared> shared_;
 };
 
 }  // namespace
 
-SearchSummary runInBackground(SearchDatabase& database, RequestSource& source,
-                              QPlainTextEdit& pane) {
+BackgroundSearch::BackgroundSearch(SearchDatabase& database, RequestSource& source,
+                                   QPlainTextEdit& pane)
+    : database_(database), shared_(std::make_shared<BackgroundShared>(source, pane)) {}
+
+BackgroundSearch::~BackgroundSearch() { shared_->owner = nullptr; }
+
+std::optional<SearchSummary> BackgroundSearch::run() {
   const InputDiscarder discarder;
   QEventLoop loop;
-  HandOverSource handOver(source, loop);
-  PaneWriter writer(pane);
+  shared_->loop = &loop;
   QTimer batches;
-  QObject::connect(&batches, &QTimer::timeout, [&writer] { writer.showPending(); });
+  QObject::connect(&batches, &QTimer::timeout, [this] { shared_->writer.showPending(); });
   batches.start(kBatchMilliseconds);
 
-  SearchSummary summary;
-  std::exception_ptr failure;
-  std::thread search([&] {
+  std::thread search([shared = shared_, &database = database_] {
+    HandOverSource handOver(shared);
     try {
-      summary = runSearch(database, handOver, writer);
+      shared->summary = runSearch(database, handOver, shared->writer);
     } catch (...) {
-      failure = std::current_exception();
+      shared->failure = std::current_exception();
     }
-    // Posted after the terms, so the loop has handed them over by the time it ends.
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // Posted after the terms and the report's end, so the loop has handed them over by the time
+    // it ends.
+    postToCaller([shared] {
+      if (shared->loop) shared->loop->quit();
+    });
   });
-  loop.exec();
+  if (!left_) loop.exec();
+  shared_->loop = nullptr;
+  if (left_) {
+    shared_->owner = nullptr;
+    search.detach();
+    return std::nullopt;
+  }
   search.join();
   // Anything the loop left undone when it was ended early: the terms and the report's end.
-  QCoreApplication::sendPostedEvents(&loop);
-  QCoreApplication::sendPostedEvents(&pane);
-  if (failure) std::rethrow_exception(failure);
-  return summary;
+  QCoreApplication::sendPostedEvents(QCoreApplication::instance());
+  if (shared_->failure) std::rethrow_exception(shared_->failure);
+  return shared_->summary;
+}
+
+void BackgroundSearch::leave() {
+  left_ = true;
+  if (shared_->loop) shared_->loop->quit();
 }
 
 }  // namespace isci

@@ -75,9 +75,9 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   odbc::OdbcDatabase database{std::string(isci::kDriverName)};
   // Made before any ODBC call, so that no thread a driver starts can take the signals. Stopping
   // the database cancels the running statement and ends the search at its next step; when the
-  // search still does not end (a driver call that no cancel reaches, such as a login waiting
-  // for its answer), the process ends from the watch's thread with what it had printed, unless
-  // the main thread is writing.
+  // search still does not end in time (a driver call that no cancel reaches, such as a login
+  // waiting for its answer, or a cancel that itself waits on a silent server), the process ends
+  // from the watch's thread with what it had printed, unless the main thread is writing.
   isci::SignalWatch watch([&database] { database.stop(); },
                           [&program](int signal) {
                             if (ftrylockfile(stdout) == 0) {

@@ -1,28 +1,31 @@
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
 namespace isci {
 
 // Takes SIGINT, SIGTERM and SIGHUP from every thread and waits for them on a thread of its own,
-// since stopping a statement (SQLCancel) is not safe inside a signal handler. At the first one
-// it records the signal and calls `cancel` every 50 ms, so that a statement started just after
-// a call is stopped too, until stop() says the search has ended. When the search has not ended
-// `grace` after the signal, or at a second signal, it calls `giveUp`, which must end the process.
+// since stopping a statement (SQLCancel) is not safe inside a signal handler. A signal that was
+// ignored when the program started (nohup, or a background job of a non-interactive shell)
+// stays ignored. At the first one it records the signal and has `cancel` called on a further
+// thread (see CancelLoop) until stop() says the search has ended, while the watch keeps only
+// the clock and the signals: when the search and the cancel calls have not ended kStopGrace
+// after the signal, or at a second signal, it calls `giveUp`, which must end the process.
 class SignalWatch {
  public:
-  // Blocks the three signals in the calling thread, and so in every thread started from it
+  // Blocks the watched signals in the calling thread, and so in every thread started from it
   // later: construct it before any other thread exists.
-  SignalWatch(std::function<void()> cancel, std::function<void(int signal)> giveUp,
-              std::chrono::milliseconds grace = std::chrono::seconds(3));
+  SignalWatch(std::function<void()> cancel, std::function<void(int signal)> giveUp);
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
   ~SignalWatch() { stop(); }
 
-  // Ends the watch once the search has ended; a signal after this is left blocked.
+  // Ends the watch once the search has ended; returns once no cancel call is under way, or
+  // not at all when the grace runs out first. A signal after this is left blocked.
   void stop() noexcept;
 
   // The signal that came during the watch, or 0.
@@ -30,10 +33,13 @@ class SignalWatch {
 
  private:
   void watch();
+  // True when `info` is stop()'s wake-up rather than a signal from outside.
+  static bool isWake(const siginfo_t& info) noexcept;
 
   std::function<void()> cancel_;
   std::function<void(int)> giveUp_;
-  std::chrono::milliseconds grace_;
+  sigset_t watched_;
+  int wakeSignal_ = 0;  // 0 when every signal is ignored and nothing is watched
   std::atomic<int> signal_{0};
   std::atomic<bool> stopping_{false};
   std::thread thread_;

@@ -23,6 +23,7 @@ class PackError : public DatabaseError {
 };
 
 inline constexpr const char* kInvalidParameterToken = "Invalid parameter token in SQL statement.";
+inline constexpr const char* kSearchRunning = "Another search is running on this connection.";
 inline constexpr const char* kBlobUnavailable =
     "Unable to retrieve blob.  You may have to increase the BlobSize property.";
 

@@ -27,6 +27,10 @@ void refuseUnbalancedBraces(const isci::Login& login) {
 
 }  // namespace
 
+void OdbcDatabase::beginSearch() {
+  if (busy_.exchange(true)) throw PackError(kSearchRunning);
+}
+
 // Closing first even when nothing changed: every search starts on a fresh connection.
 void OdbcDatabase::reconnect(const isci::Login& login) {
   throwIfStopped();

@@ -27,6 +27,9 @@ class OdbcDatabase : public isci::SearchDatabase {
   Connection& connection() noexcept { return connection_; }
   Statement& statement() noexcept { return statement_; }
 
+  // Refuses with a PackError while another search runs on this connection.
+  void beginSearch() override;
+  void endSearch() noexcept override { busy_ = false; }
   void reconnect(const isci::Login& login) override;
   void execute(const std::string& sql) override;
   bool nextRow() override;
@@ -44,6 +47,7 @@ class OdbcDatabase : public isci::SearchDatabase {
   Connection connection_;
   Statement statement_{connection_};
   std::atomic<bool> stopped_{false};
+  std::atomic<bool> busy_{false};
 };
 
 }  // namespace odbc

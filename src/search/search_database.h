@@ -20,6 +20,11 @@ class SearchStopped : public std::runtime_error {
 class SearchDatabase {
  public:
   virtual ~SearchDatabase() = default;
+  // Claims the database for one search; throws when another search holds it, since two
+  // searches on one connection would share its statement.
+  virtual void beginSearch() = 0;
+  // Gives the claim back once the search has ended, whether it returned or threw.
+  virtual void endSearch() noexcept = 0;
   // Closes the connection when it is open and opens it again with `login`.
   virtual void reconnect(const Login& login) = 0;
   // Runs `sql` as the statement; its rows are then read with nextRow.

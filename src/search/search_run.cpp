@@ -20,9 +20,23 @@ class FinishOnExit {
   ReportSink& sink_;
 };
 
+// Holds the database for one search, from before its login to its end, returned or thrown.
+class SearchClaim {
+ public:
+  explicit SearchClaim(SearchDatabase& database) : database_(database) { database.beginSearch(); }
+  SearchClaim(const SearchClaim&) = delete;
+  SearchClaim& operator=(const SearchClaim&) = delete;
+  ~SearchClaim() { database_.endSearch(); }
+
+ private:
+  SearchDatabase& database_;
+};
+
 }  // namespace
 
 SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink) {
+  // Refused before the sink hears of it, so a report already shown stays as it is.
+  const SearchClaim claim(database);
   SearchRequest request = source.request();
   const FinishOnExit finish(sink);
   sink.startReport();

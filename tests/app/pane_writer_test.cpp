@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <memory>
 
 #include "search/line_matcher.h"
 #include "support/markers.h"
@@ -51,6 +52,25 @@ class PaneWriterTest : public QObject {
     QVERIFY(!document.isModified());
     QCOMPARE(pane.textCursor().position(), 0);
     QCOMPARE(pane.verticalScrollBar()->value(), 0);
+  }
+
+  // The report's end reaches the pane on its own thread after the writer has gone, as a search
+  // that ended on its own thread leaves it; a pane that went first is left alone.
+  void theReportsEndOutlivesTheWriterButNotThePane() {
+    QPlainTextEdit pane;
+    auto gone = std::make_unique<QPlainTextEdit>();
+    for (QPlainTextEdit* box : {&pane, gone.get()}) {
+      isci::PaneWriter writer(*box);
+      writer.startReport();
+      writer.addMarker(isci::kBeginMarker);
+      writer.addMarker(isci::kEndMarker);
+      writer.finish();
+    }
+    gone.reset();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(pane.toPlainText(),
+             QString::fromStdString(testsupport::kBegin + "\n" + testsupport::kEnd));
+    QVERIFY(!pane.document()->isModified());
   }
 };
 

@@ -25,6 +25,12 @@ class MemoryDatabase : public isci::SearchDatabase {
     failRow_ = row;
   }
 
+  // The claim is not among the calls: it is what every search does first and last.
+  void beginSearch() override {
+    if (busy) throw std::runtime_error("busy");
+    busy = true;
+  }
+  void endSearch() noexcept override { busy = false; }
   void reconnect(const isci::Login& login) override {
     calls.push_back("reconnect " + login.server + "/" + login.database + "/" + login.user);
     failIf(Step::Reconnect, "reconnect");
@@ -58,6 +64,7 @@ class MemoryDatabase : public isci::SearchDatabase {
   }
 
   std::vector<std::string> calls;
+  bool busy = false;  // a search holds the database
 
  private:
   void failIf(Step step, const char* what) const {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,20 @@ std::string sleepingWhere(const std::string& column, const std::string& conditio
 }
 
 }  // namespace
+
+int postmasterPid() {
+  const char* ctl = std::getenv("ISCI_PG_CTL");
+  if (!ctl) throw std::runtime_error("ISCI_PG_CTL is not set: scripts/test starts the server");
+  FILE* status = popen((std::string(ctl) + " status 2>/dev/null").c_str(), "r");
+  if (!status) throw std::runtime_error("failed: pg_ctl status");
+  std::string said;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, status)) said += buffer;
+  pclose(status);
+  const std::size_t at = said.find("(PID: ");
+  if (at == std::string::npos) throw std::runtime_error("pg_ctl status: " + said);
+  return std::stoi(said.substr(at + 6));
+}
 
 ServerOutage::ServerOutage() {
   pgCtl("stop -m fast");
@@ -103,6 +118,12 @@ std::string sleepingMemoField(const std::string& column, const std::string& key,
 std::string slowMemoField(const std::string& column, const std::string& key, int row,
                           double seconds) {
   return sleepingWhere(column, key + " > " + std::to_string(row), std::to_string(seconds));
+}
+
+void endSleepingSessions() {
+  rawScalar(connectionStringFor(backend().request()),
+            "select count(pg_terminate_backend(pid)) from pg_stat_activity where datname = "
+            "current_database() and wait_event = 'PgSleep' and pid <> pg_backend_pid()");
 }
 
 int sleepingSessions() {

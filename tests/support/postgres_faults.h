@@ -23,6 +23,10 @@ class ServerOutage {
   bool down_ = false;
 };
 
+// The process id of the test stack's postmaster, which every login and cancel request goes
+// through, as pg_ctl tells it.
+int postmasterPid();
+
 // From a second connection, ends the server process of the first session that it finds asleep
 // in pg_sleep in the fixture database: the search's own session, held there in the middle of
 // its rows. Watches on a thread of its own from construction until it has done so or `limit`
@@ -58,6 +62,10 @@ std::string sleepingMemoField(const std::string& column, const std::string& key,
 
 // The number of other sessions in the fixture database that sit in pg_sleep at the moment.
 int sleepingSessions();
+
+// Ends every other session in the fixture database that sits in pg_sleep: one that a test left
+// asleep would hold up the next test's search.
+void endSleepingSessions();
 
 // A memo field expression that reads `column` and sleeps `seconds` on every row whose `key` is
 // above `row`, so that from there on the rows come slowly.

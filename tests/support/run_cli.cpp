@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -42,11 +43,14 @@ void removeFolder(const std::string& dir) {
 
 std::string nameOf(const std::string& variable) { return variable.substr(0, variable.find('=')); }
 
-// Starts isci-cli with the file actions given; the signals it handles start as a shell leaves
-// them for a command in the foreground, whatever the test runner did with its own.
+// Starts isci-cli, through `launcher` when one is given, with the file actions given; the
+// signals it handles start as a shell leaves them for a command in the foreground, whatever the
+// test runner did with its own.
 pid_t spawnCli(const std::vector<std::string>& args, const std::optional<std::string>& password,
-               const EnvironmentChanges& changes, const posix_spawn_file_actions_t& actions) {
-  std::vector<std::string> argv{ISCI_CLI_PATH};
+               const EnvironmentChanges& changes, const posix_spawn_file_actions_t& actions,
+               const std::vector<std::string>& launcher = {}) {
+  std::vector<std::string> argv = launcher;
+  argv.push_back(ISCI_CLI_PATH);
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (std::string& a : argv) cargv.push_back(a.data());
@@ -77,7 +81,7 @@ pid_t spawnCli(const std::vector<std::string>& args, const std::optional<std::st
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
   const int failed =
-      posix_spawn(&pid, ISCI_CLI_PATH, &actions, &attributes, cargv.data(), cenv.data());
+      posix_spawn(&pid, cargv.front(), &actions, &attributes, cargv.data(), cenv.data());
   posix_spawnattr_destroy(&attributes);
   if (failed) throw std::runtime_error("posix_spawn failed");
   return pid;
@@ -117,7 +121,7 @@ CliResult runCli(const std::vector<std::string>& args, const std::optional<std::
 
 CliProcess::CliProcess(const std::vector<std::string>& args,
                        const std::optional<std::string>& password, Output output,
-                       const EnvironmentChanges& changes)
+                       const EnvironmentChanges& changes, const std::vector<std::string>& launcher)
     : dir_(temporaryFolder()) {
   int ours = -1, theirs = -1;
   if (output == Output::Pipe) {
@@ -141,7 +145,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args,
   const std::string err = dir_ + "/err";
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   try {
-    pid_ = spawnCli(args, password, changes, actions);
+    pid_ = spawnCli(args, password, changes, actions, launcher);
   } catch (...) {
     posix_spawn_file_actions_destroy(&actions);
     close(theirs);
@@ -215,6 +219,23 @@ CliResult CliProcess::finish(std::chrono::milliseconds limit) {
   result.out = out_;
   result.err = slurp(dir_ + "/err");
   return result;
+}
+
+Interrupted interrupt(CliProcess& cli, const InterruptCase& how, const char* what) {
+  cli.signal(SIGINT);
+  auto from = std::chrono::steady_clock::now();
+  if (how.secondSignal) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    from = std::chrono::steady_clock::now();
+    cli.signal(SIGINT);
+  }
+  Interrupted ended;
+  ended.result = cli.finish(std::chrono::seconds(30));
+  ended.took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - from);
+  std::printf("%s, %s: isci-cli ended within %lld ms\n", what, how.name,
+              static_cast<long long>(ended.took.count()));
+  return ended;
 }
 
 }  // namespace testsupport

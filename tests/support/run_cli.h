@@ -32,8 +32,11 @@ class CliProcess {
  public:
   enum class Output { Pipe, Terminal };
 
+  // With a `launcher`, a command (its first word a full path) that ends by running isci-cli in
+  // its own process, such as nohup.
   CliProcess(const std::vector<std::string>& args, const std::optional<std::string>& password,
-             Output output, const EnvironmentChanges& changes = {});
+             Output output, const EnvironmentChanges& changes = {},
+             const std::vector<std::string>& launcher = {});
   CliProcess(const CliProcess&) = delete;
   CliProcess& operator=(const CliProcess&) = delete;
   // Kills a process that is still running.
@@ -69,5 +72,29 @@ class CliProcess {
   std::string out_;
   std::string dir_;
 };
+
+// A way to interrupt a search that no cancel reaches, and how soon after its last signal the
+// program must have ended.
+struct InterruptCase {
+  const char* name;
+  bool secondSignal;  // a second SIGINT 300 ms after the first
+  std::chrono::milliseconds within;
+};
+
+// One SIGINT, which ends the program once the grace (3 s) has passed; two, the second of which
+// ends it at once, well before the grace would (the bound leaves room for valgrind).
+inline const InterruptCase kUnansweredInterrupts[] = {
+    {"one signal", false, std::chrono::seconds(5)},
+    {"a second signal", true, std::chrono::seconds(2)}};
+
+// What an interrupted isci-cli left, and the time from the last signal to its end.
+struct Interrupted {
+  CliResult result;
+  std::chrono::milliseconds took{};
+};
+
+// Interrupts `cli` as `how` says and waits for its end; prints the time it took, headed by
+// `what`, which says what keeps the cancel from getting through.
+Interrupted interrupt(CliProcess& cli, const InterruptCase& how, const char* what);
 
 }  // namespace testsupport
