@@ -1,6 +1,7 @@
 #include "search/search_run.h"
 
 #include "search/line_matcher.h"
+#include "search/object_query.h"
 #include "search/report_line.h"
 #include "search/row_search.h"
 
@@ -22,7 +23,8 @@ class FinishOnExit {
 
 }  // namespace
 
-SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink) {
+SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink,
+                        SearchTarget target) {
   SearchRequest request = source.request();
   const FinishOnExit finish(sink);
   sink.startReport();
@@ -33,7 +35,8 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
   normaliseTerms(request);
   source.writeTerms(request.condition1, request.condition2);
 
-  database.execute(queryText(request));
+  database.execute(target == SearchTarget::StoredObjects ? objectQueryText(database.dbmsName())
+                                                         : queryText(request));
 
   const LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
   SearchSummary summary;
