@@ -1,6 +1,8 @@
 # Starts a throwaway PostgreSQL cluster on a free loopback port for the tests and stops it
 # when the calling script exits. Exports ISCI_PG_HOST, ISCI_PG_PORT, ISCI_PG_DATABASE,
-# ISCI_PG_USER, ISCI_PG_PASSWORD for the fixture login, and ISCI_PG_CTL to stop and start it.
+# ISCI_PG_USER, ISCI_PG_PASSWORD for the fixture login, ISCI_PG_OTHER_DATABASE (a second,
+# empty database of that login, for searches of several databases) and ISCI_PG_CTL to stop
+# and start it.
 
 # Clean-up to run when the calling script exits, last registered first. One EXIT trap runs
 # them all, so each helper that starts something registers here instead of setting the trap.
@@ -48,6 +50,7 @@ isci_start_postgres() {
   export ISCI_PG_PORT
   ISCI_PG_PORT=$(isci_free_port)
   export ISCI_PG_DATABASE=isci_test
+  export ISCI_PG_OTHER_DATABASE=isci_other
   export ISCI_PG_USER=isci
   export ISCI_PG_PASSWORD
   ISCI_PG_PASSWORD="pw-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
@@ -61,7 +64,8 @@ isci_start_postgres() {
 
   local psql=(isci_pg_admin)
   "${psql[@]}" -d postgres -c "create role $ISCI_PG_USER login password '$ISCI_PG_PASSWORD'" \
-    -c "create database $ISCI_PG_DATABASE owner $ISCI_PG_USER encoding 'UTF8'"
+    -c "create database $ISCI_PG_DATABASE owner $ISCI_PG_USER encoding 'UTF8'" \
+    -c "create database $ISCI_PG_OTHER_DATABASE owner $ISCI_PG_USER encoding 'UTF8'"
   # text + text lets the default key expression, written for SQL Server, run unchanged.
   "${psql[@]}" -d "$ISCI_PG_DATABASE" \
     -c "create operator + (leftarg = text, rightarg = text, function = textcat)"
