@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,14 @@ class CliDatabasesTest : public testing::Test {
     testsupport::rawExec(testsupport::connectionStringFor(r), statements);
   }
 
-  // The login of the fixture server with each database in `databases`, then `rest`.
+  // The login of the fixture server with each database in `databases`, then `rest`; the key
+  // is "Kljuc-Poz" unless the search reads stored objects.
   static std::vector<std::string> args(const std::vector<std::string>& databases,
                                        std::vector<std::string> rest) {
     const isci::SearchRequest r = backend().request();
-    std::vector<std::string> a{"-S", r.server, "--return-field=" + backend().keyExpression()};
+    std::vector<std::string> a{"-S", r.server};
+    if (std::find(rest.begin(), rest.end(), "--objects") == rest.end())
+      a.push_back("--return-field=" + backend().keyExpression());
     if (!r.user.empty()) a.insert(a.end(), {"--user", r.user});
     for (const std::string& database : databases) a.insert(a.end(), {"-d", database});
     a.insert(a.end(), rest.begin(), rest.end());
@@ -112,11 +116,10 @@ TEST_F(CliDatabasesTest, EachDatabaseIsSearchedInTurnWithItsNameBeforeEveryKey) 
 // BEGIN), the next one runs on a connection of its own, and the status says something failed.
 TEST_F(CliDatabasesTest, AFailureIsToldWithTheDatabasesNameAndTheNextIsStillSearched) {
   const std::string mainReport = kBegin + main_ + ":Q-1 ==== Line: 2 ====> from T1\n" + kEnd;
-  // The other database has no table yet; on a server, a database that does not exist is
-  // refused at the login, which ends that connection.
-  std::vector<std::string> failing{other_};
-  if (backend().name() != "sqlite") failing.push_back("isci_no_such_database");
-  for (const std::string& bad : failing) {
+  // The other database has no table yet; one that cannot be opened is refused at the login.
+  const std::string unopened =
+      backend().name() == "sqlite" ? "/nonexistent/isci.db" : "isci_no_such_database";
+  for (const std::string& bad : {other_, unopened}) {
     SCOPED_TRACE(bad);
     const std::string expectedErr = failureLines(bad);
     ASSERT_NE(expectedErr, "");
@@ -131,6 +134,18 @@ TEST_F(CliDatabasesTest, AFailureIsToldWithTheDatabasesNameAndTheNextIsStillSear
     EXPECT_EQ(result.out, kBegin + kEnd + kBegin);
     EXPECT_EQ(result.err, expectedErr);
   }
+}
+
+// Stored objects are keyed by database too.
+TEST_F(CliDatabasesTest, StoredObjectsOfEachDatabase) {
+  execIn(other_, {"drop view if exists isci_drugi",
+                  "create view isci_drugi as select 1 as isci_drugi_stolpec"});
+  const std::string schema = backend().name() == "sqlite" ? "main" : "public";
+  const testsupport::CliResult result = testsupport::runCli(
+      args({main_, other_}, {"--objects", "-l", "isci_drugi_stolpec"}), password());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, other_ + ":" + schema + ".isci_drugi (view)\n");
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 # Starts a throwaway PostgreSQL cluster on a free loopback port for the tests and stops it
 # when the calling script exits. Exports ISCI_PG_HOST, ISCI_PG_PORT, ISCI_PG_DATABASE,
-# ISCI_PG_USER, ISCI_PG_PASSWORD for the fixture login, ISCI_PG_OTHER_DATABASE (a second,
-# empty database of that login, for searches of several databases) and ISCI_PG_CTL to stop
-# and start it.
+# ISCI_PG_USER, ISCI_PG_PASSWORD for the fixture login, ISCI_PG_OTHER_DATABASE (a second
+# database of that login made from the first, for searches of several databases) and
+# ISCI_PG_CTL to stop and start it.
 
 # Clean-up to run when the calling script exits, last registered first. One EXIT trap runs
 # them all, so each helper that starts something registers here instead of setting the trap.
@@ -64,11 +64,12 @@ isci_start_postgres() {
 
   local psql=(isci_pg_admin)
   "${psql[@]}" -d postgres -c "create role $ISCI_PG_USER login password '$ISCI_PG_PASSWORD'" \
-    -c "create database $ISCI_PG_DATABASE owner $ISCI_PG_USER encoding 'UTF8'" \
-    -c "create database $ISCI_PG_OTHER_DATABASE owner $ISCI_PG_USER encoding 'UTF8'"
+    -c "create database $ISCI_PG_DATABASE owner $ISCI_PG_USER encoding 'UTF8'"
   # text + text lets the default key expression, written for SQL Server, run unchanged.
   "${psql[@]}" -d "$ISCI_PG_DATABASE" \
     -c "create operator + (leftarg = text, rightarg = text, function = textcat)"
+  "${psql[@]}" -d postgres -c \
+    "create database $ISCI_PG_OTHER_DATABASE owner $ISCI_PG_USER template $ISCI_PG_DATABASE"
   echo "PostgreSQL test server on 127.0.0.1:$ISCI_PG_PORT ($ISCI_PG_DIR)"
 }
 
