@@ -109,6 +109,30 @@ TEST(CliOptions, KeysColorHelpAndVersion) {
   }
 }
 
+TEST(CliOptions, ObjectsAndEveryDatabaseNamed) {
+  const struct {
+    Args args;
+    bool objects;
+    std::vector<std::string> databases;
+    const char* database;  // the request's, which a single search connects to
+  } cases[] = {
+      {{"t"}, false, {}, "msVelmora"},
+      {{"--objects", "t"}, true, {}, "msVelmora"},
+      {{"--obj", "-d", "a", "t"}, true, {"a"}, "a"},
+      {{"-d", "a", "t", "--database=b", "-dc"}, false, {"a", "b", "c"}, "c"},
+      {{"-d", "a", "-d", "a", "t"}, false, {"a", "a"}, "a"},  // as grep reads a file twice
+      {{"--objects", "-S", "s", "-U", "u", "--no-trim", "t"}, true, {}, "msVelmora"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const isci::CliOptions options = isci::parseCliOptions(c.args);
+    ASSERT_EQ(options.action, Action::Search) << options.error;
+    EXPECT_EQ(options.objects, c.objects);
+    EXPECT_EQ(options.databases, c.databases);
+    EXPECT_EQ(options.request.database, c.database);
+  }
+}
+
 TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
   const struct {
     Args args;
@@ -141,6 +165,12 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
       {{"--password=secret", "t"},
        "the password is read from ISCI_PASSWORD, never from an argument"},
       {{"--pass", "t"}, "the password is read from ISCI_PASSWORD, never from an argument"},
+      // what --objects reads is fixed, so an option that names the table is a mistake
+      {{"--objects", "-t", "T", "t"}, "option '--table' cannot be used with '--objects'"},
+      {{"--memo=M", "t", "--objects"}, "option '--memo-field' cannot be used with '--objects'"},
+      {{"--objects", "--return-field=R", "t"},
+       "option '--return-field' cannot be used with '--objects'"},
+      {{"--objects", "--order-by", "", "t"}, "option '--order-by' cannot be used with '--objects'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -185,6 +215,10 @@ TEST(CliOptions, HelpNamesEachListedOptionInTheFormsItTakes) {
            "trimmed,\n                             a term holding",
            "\n      --color[=WHEN]         highlight",
            "\n  -l, --keys                 print",
+           "\n      --objects              search the definitions of the database's procedures,\n"
+           "                             functions, views and triggers instead of TABLE\n",
+           "\n  -d, --database=DATABASE    database (default \"msVelmora\"); given more than "
+           "once,\n                             each is searched in turn\n",
            "\n      --version              show the version\n",
        })
     EXPECT_NE(usage.find(line), std::string::npos) << line;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "search/object_query.h"
 #include "search/report_line.h"
+#include "search/search_error.h"
 #include "search/search_run.h"
 #include "support/markers.h"
 #include "support/memory_database.h"
@@ -70,6 +72,41 @@ TEST(SearchSteps, ReconnectsRunsTheQueryAndReportsEveryFoundLineInOrder) {
   EXPECT_EQ(database.calls, (Lines{"reconnect srv/db/op", "execute select R, M from T", "next",
                                    "column 2", "column 1", "column 1", "next", "column 2", "next",
                                    "column 2", "column 1", "next", "close"}));
+}
+
+// The server is asked its name on the open connection, and what it reads is the objects' query
+// for that name: the request's table, column, key and order play no part.
+TEST(SearchSteps, StoredObjectsAreReadWithTheQueryForTheServerConnectedTo) {
+  MemoryDatabase database(rows());
+  database.dbms = "PostgreSQL";
+  testsupport::BoxSource source(request());
+  testsupport::RecordingSink sink;
+  EXPECT_EQ(isci::runSearch(database, source, sink, isci::SearchTarget::StoredObjects).foundLines,
+            3u);
+  EXPECT_EQ(sink.lines, (Lines{kBegin, kFound[0], kFound[1], kFound[2], kEnd}));
+  ASSERT_GE(database.calls.size(), 3u);
+  EXPECT_EQ(database.calls[0], "reconnect srv/db/op");
+  EXPECT_EQ(database.calls[1], "dbms name");
+  EXPECT_EQ(database.calls[2], "execute " + isci::objectQueryText("PostgreSQL"));
+}
+
+// A server whose objects are not known ends the search before any statement, with a message
+// that names it.
+TEST(SearchSteps, StoredObjectsOfAnUnknownServerAreAFailureNamingIt) {
+  MemoryDatabase database(rows());
+  database.dbms = "Oracle";
+  testsupport::BoxSource source(request());
+  testsupport::RecordingSink sink;
+  try {
+    isci::runSearch(database, source, sink, isci::SearchTarget::StoredObjects);
+    FAIL() << "no failure";
+  } catch (const isci::DatabaseFailure& e) {
+    EXPECT_STREQ(e.what(),
+                 "This database calls itself \"Oracle\"; stored objects are read from SQL Server, "
+                 "PostgreSQL and SQLite only");
+  }
+  EXPECT_EQ(sink.lines, (Lines{kBegin}));
+  EXPECT_EQ(database.calls, (Lines{"reconnect srv/db/op", "dbms name"}));
 }
 
 TEST(SearchSteps, ASecondSearchReconnectsAndReplacesTheReport) {

@@ -192,3 +192,17 @@ INSERT INTO RunSQLPost VALUES ('VZDRZEVANJE', 4,
 
 -- Stored texts use Windows line breaks.
 UPDATE RunSQLPost SET SQLExp = replace(SQLExp, char(10), char(13, 10));
+
+-- A view and a trigger of the demo's own, whose texts isci-cli --objects searches. Made after
+-- the line breaks are changed above, so that the trigger meets none of those updates.
+CREATE VIEW ZapiralniKoraki AS
+SELECT Kljuc, Poz
+  FROM RunSQLPost
+ WHERE SQLExp LIKE '%ZAPRTO%';
+
+CREATE TRIGGER RunSQLPost_Poz
+BEFORE INSERT ON RunSQLPost
+WHEN NEW.Poz < 1
+BEGIN
+  SELECT RAISE(ABORT, 'Poz se šteje od 1');
+END;

@@ -2,7 +2,8 @@
 # when the calling script exits. A port that another run binds first makes the start fail, and
 # the start is then tried again on another port, so runs side by side never share a server.
 # Exports ISCI_PG_HOST, ISCI_PG_PORT, ISCI_PG_DATABASE, ISCI_PG_USER, ISCI_PG_PASSWORD for the
-# fixture login, and ISCI_PG_CTL to stop and start it.
+# fixture login, ISCI_PG_OTHER_DATABASE (a second database of that login made from the first,
+# for searches of several databases) and ISCI_PG_CTL to stop and start it.
 
 # Clean-up to run when the calling script exits, last registered first. One EXIT trap runs
 # them all, so each helper that starts something registers here instead of setting the trap.
@@ -47,6 +48,7 @@ isci_start_postgres() {
   export ISCI_PG_HOST=127.0.0.1
   export ISCI_PG_PORT
   export ISCI_PG_DATABASE=isci_test
+  export ISCI_PG_OTHER_DATABASE=isci_other
   export ISCI_PG_USER=isci
   export ISCI_PG_PASSWORD
   ISCI_PG_PASSWORD="pw-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
@@ -79,6 +81,8 @@ isci_start_postgres() {
   # text + text lets the default key expression, written for SQL Server, run unchanged.
   "${psql[@]}" -d "$ISCI_PG_DATABASE" \
     -c "create operator + (leftarg = text, rightarg = text, function = textcat)"
+  "${psql[@]}" -d postgres -c \
+    "create database $ISCI_PG_OTHER_DATABASE owner $ISCI_PG_USER template $ISCI_PG_DATABASE"
   echo "PostgreSQL test server on 127.0.0.1:$ISCI_PG_PORT ($ISCI_PG_DIR)"
 }
 

@@ -11,7 +11,7 @@ namespace isci {
 namespace {
 
 // Codes of the options that have no short form, above every letter.
-enum : int { kMemoField = 256, kReturnField, kOrderBy, kNoTrim, kColor, kVersion };
+enum : int { kMemoField = 256, kReturnField, kOrderBy, kNoTrim, kColor, kVersion, kObjects };
 
 // One command-line option: the getopt strings, the request's texts, the help and the refusals
 // are all made from this table, so that an option is added here and in what it does alone.
@@ -28,7 +28,8 @@ struct OptionEntry {
 constexpr OptionEntry kOptions[] = {
     {'S', "server", required_argument, "SERVER", &SearchRequest::server, "server (default {})"},
     {'d', "database", required_argument, "DATABASE", &SearchRequest::database,
-     "database (default {})"},
+     "database (default {}); given more than once,\n"
+     "each is searched in turn"},
     {'U', "user", required_argument, "USER", &SearchRequest::user, "login name (default: none)"},
     {'t', "table", required_argument, "TABLE", &SearchRequest::table,
      "table or FROM text (default {})"},
@@ -46,6 +47,9 @@ constexpr OptionEntry kOptions[] = {
      "WHEN is always, never or auto (the default: only on\n"
      "a terminal, and not with NO_COLOR set)"},
     {kColor, "colour", optional_argument, "WHEN", nullptr, nullptr},
+    {kObjects, "objects", no_argument, nullptr, nullptr,
+     "search the definitions of the database's procedures,\n"
+     "functions, views and triggers instead of TABLE"},
     {'l', "keys", no_argument, nullptr, nullptr,
      "print each matching row's key once, without markers"},
     {'h', "help", no_argument, nullptr, nullptr, "show this text"},
@@ -82,6 +86,11 @@ const option* longOptions() {
     return out;
   }();
   return options.data();
+}
+
+// True for the options that say which table a search reads, which --objects replaces.
+bool namesTheTable(int code) {
+  return code == 't' || code == kMemoField || code == kReturnField || code == kOrderBy;
 }
 
 const OptionEntry* entryFor(int code) {
@@ -196,12 +205,15 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
   // are replaced by ours.
   optind = 0;
   opterr = 0;
+  const OptionEntry* tableOption = nullptr;  // the last option given that names the table
   for (;;) {
     const int result = getopt_long(argc, argv.data(), shortOptions(), longOptions(), nullptr);
     if (result == -1) break;
     const OptionEntry* entry = entryFor(result);
     if (entry && entry->field) {
       options.request.*entry->field = optarg;
+      if (result == 'd') options.databases.push_back(optarg);
+      if (namesTheTable(result)) tableOption = entry;
       continue;
     }
     switch (result) {
@@ -210,6 +222,9 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
         break;
       case 'l':
         options.keysOnly = true;
+        break;
+      case kObjects:
+        options.objects = true;
         break;
       case kColor:
         if (!parseColor(optarg, options.color))
@@ -228,6 +243,9 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
         return refusal(result, optopt, argv[optind - 1]);
     }
   }
+  if (options.objects && tableOption)
+    return usageError("option '--" + std::string(tableOption->name) +
+                      "' cannot be used with '--objects'");
   const int terms = argc - optind;
   if (terms == 0) return usageError("TERM1 is missing");
   if (terms > 2) return usageError("too many terms: at most TERM1 and TERM2");

@@ -20,6 +20,8 @@ struct CliOptions {
   SearchRequest request;
   ColorWhen color = ColorWhen::Never;
   bool keysOnly = false;  // print each matching row's key once instead of the report
+  bool objects = false;   // search the stored objects' definitions instead of the table
+  std::vector<std::string> databases;  // every database named, in order; none: the default
 };
 
 // Parses the arguments after the program name as grep parses its own: options and terms in

@@ -13,6 +13,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/colors.h"
+#include "cli/key_prefix.h"
 #include "cli/line_output.h"
 #include "cli/print_sinks.h"
 #include "cli/signal_watch.h"
@@ -63,7 +64,9 @@ std::unique_ptr<isci::ReportSink> sinkFor(const isci::CliOptions& options,
   return std::make_unique<isci::ReportPrinter>(output, color);
 }
 
-// Runs the search and returns the exit status; a write error is left for the caller to report.
+// Runs the search on each database named, in turn, and returns the exit status as grep's for
+// files: 2 when any failed, else 0 when a line was found, else 1. A write error is left for the
+// caller to report.
 int search(const std::string& program, const isci::CliOptions& options, isci::LineOutput& output) {
   isci::SearchRequest request = options.request;
   if (const char* password = std::getenv("ISCI_PASSWORD")) request.password = password;
@@ -71,7 +74,6 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
     std::fprintf(stderr, "%s: %s\n", program.c_str(), warning.c_str());
 
   const std::unique_ptr<isci::ReportSink> sink = sinkFor(options, output);
-  ArgumentSource source(request);
   odbc::OdbcDatabase database{std::string(isci::kDriverName)};
   // Made before any ODBC call, so that no thread a driver starts can take the signals. Stopping
   // the database cancels the running statement and ends the search at its next step; when the
@@ -87,27 +89,44 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
                             sayInterrupted(program);
                             _exit(128 + signal);
                           });
-  int status = 2;
-  try {
-    const isci::SearchSummary summary = isci::runSearch(database, source, *sink);
-    status = summary.foundLines > 0 ? 0 : 1;
-    watch.stop();
-  } catch (const std::exception& e) {
-    watch.stop();
-    // A stopped search, whether the driver's words or ours, and a write error are said below.
-    if (watch.signal() == 0 && output.failure() == 0) {
-      if (!database.connection().connected()) sayUnreachable(program, request);
-      for (const std::string& line : isci::errorLines(e))
-        std::fprintf(stderr, "%s\n", line.c_str());
+  // Several databases are searched one after the other, each on a connection of its own, and
+  // their keys and failures are led by their names, as grep leads lines with file names; one
+  // failing does not keep the next from being searched.
+  const std::vector<std::string> names =
+      options.databases.empty() ? std::vector{request.database} : options.databases;
+  const bool several = names.size() > 1;
+  const isci::SearchTarget target =
+      options.objects ? isci::SearchTarget::StoredObjects : isci::SearchTarget::Table;
+  bool found = false;
+  bool failed = false;
+  for (const std::string& name : names) {
+    request.database = name;
+    ArgumentSource source(request);
+    isci::KeyPrefixSink prefixed(*sink, name + ":");
+    try {
+      found =
+          isci::runSearch(database, source, several ? prefixed : *sink, target).foundLines > 0 ||
+          found;
+    } catch (const std::exception& e) {
+      failed = true;
+      // A stopped search, whether the driver's words or ours, and a write error are said below.
+      const std::string lead = several ? program + ": " + name + ": " : "";
+      if (watch.signal() == 0 && output.failure() == 0) {
+        if (!database.connection().connected()) sayUnreachable(program, request);
+        for (const std::string& line : isci::errorLines(e))
+          std::fprintf(stderr, "%s%s\n", lead.c_str(), line.c_str());
+      }
+      database.discardError(e);
     }
-    database.discardError(e);
+    if (watch.signal() != 0 || output.failure() != 0) break;
   }
+  watch.stop();
   if (watch.signal() != 0) {
     output.flush();
     sayInterrupted(program);
     return 128 + watch.signal();
   }
-  return status;
+  return failed ? 2 : found ? 0 : 1;
 }
 
 int runCli(int argc, char** argv) {

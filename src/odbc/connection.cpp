@@ -71,6 +71,16 @@ void Connection::open() {
           SQL_HANDLE_DBC, dbc, this);
 }
 
+std::string Connection::dbmsName() {
+  SQLHDBC dbc = dbc_.get();
+  // Server names are a few words; a longer one would come cut, which is enough to tell it.
+  SQLCHAR name[256];
+  SQLSMALLINT length = 0;
+  check(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length), SQL_HANDLE_DBC, dbc, this);
+  const auto size = std::clamp<SQLSMALLINT>(length, 0, sizeof name - 1);
+  return std::string(reinterpret_cast<const char*>(name), static_cast<std::size_t>(size));
+}
+
 void Connection::close() {
   if (!connected_) return;
   for (Statement* statement : statements_) statement->freeHandle();

@@ -35,6 +35,10 @@ class Connection {
 
   bool connected() const noexcept { return connected_; }
 
+  // The name the connected server gives itself (SQLGetInfo with SQL_DBMS_NAME); throws
+  // DriverError.
+  std::string dbmsName();
+
   // Called once a reported error is discarded: releases the connection when the error is a
   // driver error of this connection with an SQLSTATE of class 08.
   void discardError(const std::exception& error) noexcept;

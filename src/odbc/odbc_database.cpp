@@ -51,6 +51,11 @@ bool OdbcDatabase::nextRow() {
   return statement_.fetchNext();
 }
 
+std::string OdbcDatabase::dbmsName() {
+  throwIfStopped();
+  return connection_.dbmsName();
+}
+
 // The flag is set before the cancel, so that a statement started after the cancel missed it
 // still finds the flag at its next step.
 void OdbcDatabase::stop() noexcept {

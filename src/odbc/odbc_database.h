@@ -35,6 +35,7 @@ class OdbcDatabase : public isci::SearchDatabase {
   bool nextRow() override;
   std::string_view columnText(int number) override { return statement_.columnText(number); }
   void closeStatement() override { statement_.close(); }
+  std::string dbmsName() override;
   // A login under way cannot be cut short: it ends first.
   void stop() noexcept override;
   void discardError(const std::exception& error) noexcept override {

@@ -36,6 +36,9 @@ class SearchDatabase {
   virtual std::string_view columnText(int number) = 0;
   // Closes the statement's cursor; the connection stays open for the next search to close.
   virtual void closeStatement() = 0;
+  // The name the open connection's server gives itself (ODBC's SQL_DBMS_NAME), such as
+  // "PostgreSQL"; asked only by a search that must know which server it reads.
+  virtual std::string dbmsName() = 0;
 
   // Stops the search running on this database, and any later one: the running statement is
   // cancelled where the database can, and the next step throws SearchStopped. Safe from any

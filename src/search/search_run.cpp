@@ -1,6 +1,7 @@
 #include "search/search_run.h"
 
 #include "search/line_matcher.h"
+#include "search/object_query.h"
 #include "search/report_line.h"
 #include "search/row_search.h"
 
@@ -34,7 +35,8 @@ class SearchClaim {
 
 }  // namespace
 
-SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink) {
+SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink,
+                        SearchTarget target) {
   // Refused before the sink hears of it, so a report already shown stays as it is.
   const SearchClaim claim(database);
   SearchRequest request = source.request();
@@ -47,7 +49,8 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
   normaliseTerms(request);
   source.writeTerms(request.condition1, request.condition2);
 
-  database.execute(queryText(request));
+  database.execute(target == SearchTarget::StoredObjects ? objectQueryText(database.dbmsName())
+                                                         : queryText(request));
 
   const LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
   SearchSummary summary;

@@ -13,9 +13,14 @@ struct SearchSummary {
   bool stoppedEarly = false;   // the sink wanted no more before the rows ran out
 };
 
+// What a search reads: the request's table and column, or the definitions of the database's
+// stored objects (the request's table, column, key and order are then not used).
+enum class SearchTarget { Table, StoredObjects };
+
 // Runs one search: reconnects with the request's login, writes the lower-cased terms back,
 // runs the query and reports every found line to `sink`. A failure is thrown where it happens,
 // with the report shown as far as it got.
-SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink);
+SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink,
+                        SearchTarget target = SearchTarget::Table);
 
 }  // namespace isci

@@ -12,7 +12,8 @@
 namespace testsupport {
 
 // A throwaway server that scripts/test starts and describes in environment variables named
-// PREFIX_HOST, _PORT, _DATABASE, _USER and _PASSWORD. The server box is the host and the port
+// PREFIX_HOST, _PORT, _DATABASE, _USER and _PASSWORD, and _OTHER_DATABASE where it has a
+// second database for the same login. The server box is the host and the port
 // joined as the driver takes them.
 class ServerBackend : public Backend {
  public:
@@ -41,6 +42,7 @@ class ServerBackend : public Backend {
   std::string unavailable() const override {
     return variable("PORT").empty() ? "no " + what_ + " for this run" : "";
   }
+  std::string otherDatabase() const override { return variable("OTHER_DATABASE"); }
   // Port 9 (discard) is closed on a test machine.
   std::string unreachableServer() const override { return "127.0.0.1" + portJoin_ + "9"; }
 

@@ -20,6 +20,7 @@ class SqliteBackend : public Backend {
   }
   ~SqliteBackend() override {
     unlink(file_.c_str());
+    unlink(otherDatabase().c_str());
     rmdir(file_.substr(0, file_.rfind('/')).c_str());
   }
   std::string name() const override { return "sqlite"; }
@@ -33,6 +34,9 @@ class SqliteBackend : public Backend {
   }
   std::string table(const std::string& base) const override { return base; }
   std::string keyExpression() const override { return "Kljuc || '-' || Poz"; }
+  std::string otherDatabase() const override {
+    return file_.substr(0, file_.rfind('/')) + "/other.db";
+  }
 
  private:
   std::string file_;

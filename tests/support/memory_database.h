@@ -58,6 +58,10 @@ class MemoryDatabase : public isci::SearchDatabase {
     calls.push_back("close");
     failIf(Step::CloseStatement, "close");
   }
+  std::string dbmsName() override {
+    calls.push_back("dbms name");
+    return dbms;
+  }
   void stop() noexcept override { calls.push_back("stop"); }
   void discardError(const std::exception& error) noexcept override {
     calls.push_back(std::string("discard ") + error.what());
@@ -65,6 +69,7 @@ class MemoryDatabase : public isci::SearchDatabase {
 
   std::vector<std::string> calls;
   bool busy = false;  // a search holds the database
+  std::string dbms = "Memory";  // what dbmsName answers
 
  private:
   void failIf(Step step, const char* what) const {
