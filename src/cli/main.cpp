@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 
 #include "cli/cli_options.h"
 #include "cli/colors.h"
+#include "cli/json_printer.h"
+#include "cli/line_limit.h"
 #include "cli/line_output.h"
 #include "cli/print_sinks.h"
 #include "cli/signal_watch.h"
@@ -45,15 +48,19 @@ void sayInterrupted(const std::string& program) {
   std::fprintf(stderr, "%s: search interrupted\n", program.c_str());
 }
 
-// The sink for the options: the report, or with -l the keys; coloured when asked.
-std::unique_ptr<isci::ReportSink> sinkFor(const isci::CliOptions& options,
-                                          isci::LineOutput& output) {
+// The printer for the options: nothing with -q, JSON, the keys with -l (which wins over -c, as
+// in grep), the counts, or the report; coloured when asked.
+std::unique_ptr<isci::LinePrinter> printerFor(const isci::CliOptions& options,
+                                              isci::LineOutput& output) {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   output.chooseBuffering(terminal);
+  if (options.quiet) return std::make_unique<isci::QuietPrinter>(output);
+  if (options.json) return std::make_unique<isci::JsonPrinter>(output);
   const bool color =
       isci::colorWanted(options.color, terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
-  if (options.keysOnly) return std::make_unique<isci::KeyPrinter>(output, color);
-  return std::make_unique<isci::ReportPrinter>(output, color);
+  if (options.keysOnly) return std::make_unique<isci::KeyPrinter>(output, color, options.stats);
+  if (options.count) return std::make_unique<isci::CountPrinter>(output, color, options.stats);
+  return std::make_unique<isci::ReportPrinter>(output, color, options.stats);
 }
 
 // Runs the search and returns the exit status; a write error is left for the caller to report.
@@ -63,7 +70,8 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   for (const std::string& warning : isci::termWarnings(request))
     std::fprintf(stderr, "%s: %s\n", program.c_str(), warning.c_str());
 
-  const std::unique_ptr<isci::ReportSink> sink = sinkFor(options, output);
+  const std::unique_ptr<isci::LinePrinter> printer = printerFor(options, output);
+  isci::LineLimit limit(*printer, options.maxCount.value_or(isci::LineLimit::kNone));
   ArgumentSource source(request);
   odbc::OdbcDatabase database{std::string(isci::kDriverName)};
   // Made before any ODBC call, so that no thread a driver starts can take the signals. Stopping
@@ -82,11 +90,16 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
                           });
   int status = 2;
   try {
-    const isci::SearchSummary summary = isci::runSearch(database, source, *sink);
-    status = summary.foundLines > 0 ? 0 : 1;
+    const auto started = std::chrono::steady_clock::now();
+    const isci::SearchSummary summary = isci::runSearch(database, source, limit);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
     watch.stop();
+    printer->endSearch(summary, elapsed);
+    status = summary.foundLines > 0 ? 0 : 1;
   } catch (const std::exception& e) {
     watch.stop();
+    // As grep -q: a line found is the answer, whatever went wrong after it.
+    if (options.quiet && limit.found() > 0) status = 0;
     // A stopped search, whether the driver's words or ours, and a write error are said below.
     if (watch.signal() == 0 && output.failure() == 0)
       for (const std::string& line : isci::errorLines(e))
@@ -122,7 +135,8 @@ int runCli(int argc, char** argv) {
         std::fprintf(stderr, "Try '%s --help' for more information.\n", program.c_str());
         return 2;
       case isci::CliOptions::Action::Search:
-        status = search(program, options, output);
+        // As grep -m 0: no line is wanted, so nothing is searched.
+        status = options.maxCount == 0 ? 1 : search(program, options, output);
         break;
     }
   } catch (const isci::WriteError&) {
