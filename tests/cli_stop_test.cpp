@@ -23,9 +23,9 @@ TEST(CliStop, MaxCountAndQuietStopTheStatementOnTheServer) {
   testsupport::createNumberedTexts("Stops", kRows);
   const isci::SearchRequest r = backend().request();
   // The PostgreSQL driver reads a whole result while the statement runs unless it reads it
-  // through a cursor, in blocks.
+  // through a cursor, here in blocks of ten rows.
   const std::string server =
-      r.server + (backend().name() == "postgres" ? ";UseDeclareFetch=1" : "");
+      r.server + (backend().name() == "postgres" ? ";UseDeclareFetch=1;Fetch=10" : "");
   const struct {
     std::vector<std::string> options;
     std::string out;
@@ -39,7 +39,9 @@ TEST(CliStop, MaxCountAndQuietStopTheStatementOnTheServer) {
     SCOPED_TRACE(c.options.front());
     backend().exec({"drop sequence if exists stops_made", "create sequence stops_made"});
     // The server counts every row it makes, and from the second on takes a fiftieth of a second
-    // for each, so that reading them all would take four seconds.
+    // for each, so that reading them all would take four seconds. The blanks, which display
+    // trimming drops, fill a network packet with each row: the SQL Server stand-in sends a
+    // packet once it is full.
     std::vector<std::string> args = {
         "-S",
         server,
@@ -50,7 +52,7 @@ TEST(CliStop, MaxCountAndQuietStopTheStatementOnTheServer) {
         "-t",
         "Stops",
         "--order-by=Poz",
-        "--memo-field=SQLExp || case when nextval('stops_made') > 1 then "
+        "--memo-field=SQLExp || repeat(' ', 5000) || case when nextval('stops_made') > 1 then "
         "cast(pg_sleep(0.02) as text) else '' end"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.push_back("from");

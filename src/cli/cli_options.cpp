@@ -53,9 +53,7 @@ constexpr OptionEntry kOptions[] = {
     {'c', "count", no_argument, nullptr, nullptr,
      "print each matching row's key and its number of\n"
      "found lines, as KEY:N, without markers"},
-    {'q', "quiet", no_argument, nullptr, nullptr,
-     "print nothing; end the search at the first found\n"
-     "line"},
+    {'q', "quiet", no_argument, nullptr, nullptr, "print nothing; stop at the first found line"},
     {'m', "max-count", required_argument, "NUM", nullptr,
      "stop after NUM found lines, counted over all rows"},
     {kJson, "json", no_argument, nullptr, nullptr,
