@@ -59,6 +59,24 @@ class CliTest : public testing::Test {
 
   std::string password() const { return backend().request().password; }
 
+  // One search of the fixture with `options`, and what it must print and return.
+  struct OutputCase {
+    std::vector<std::string> options;
+    int status;
+    std::string out;
+  };
+
+  // Runs each case and checks its output and status, and that nothing went to standard error.
+  void expectEach(const std::vector<OutputCase>& cases) {
+    for (const OutputCase& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.options));
+      const testsupport::CliResult result = testsupport::runCli(args(c.options), password());
+      EXPECT_EQ(result.status, c.status);
+      EXPECT_EQ(result.out, c.out);
+      EXPECT_EQ(result.err, "");
+    }
+  }
+
   // The message the search itself raises for `request`, as the error display shows it.
   std::string shownError(isci::SearchRequest request) {
     testsupport::BoxSource source(std::move(request));
@@ -243,35 +261,20 @@ TEST_F(CliTest, ColorHighlightsWhatTheMatchFoundWhereAsked) {
 }
 
 TEST_F(CliTest, KeysPrintEachMatchingRowOnceWithoutMarkers) {
-  const struct {
-    std::vector<std::string> options;
-    int status;
-    std::string out;
-  } cases[] = {
+  expectEach({
       {{"-l", "from"}, 0, "Q-1\nQ-2\n"},
       {{"--keys", "e"}, 0, "Q-1\nQ-2\n"},  // two found lines in Q-2, one key
       // rows apart, though their keys are the same
       {{"-l", "--return-field", "Kljuc", "e"}, 0, "Q\nQ\n"},
       {{"-l", "--order-by", "Poz desc", "select"}, 0, "Q-2\nQ-1\n"},
       {{"-l", "nowhere"}, 1, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.options));
-    const testsupport::CliResult result = testsupport::runCli(args(c.options), password());
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
-  }
+  });
 }
 
 TEST_F(CliTest, CountQuietAndMaxCountAnswerAsGrepDoes) {
   const std::string q1 = "Q-1 ==== Line: 1 ====> select a\n";
   const std::string q2 = "Q-2 ==== Line: 1 ====> Select b from T2\n";
-  const struct {
-    std::vector<std::string> options;
-    int status;
-    std::string out;
-  } cases[] = {
+  expectEach({
       {{"-c", "e"}, 0, "Q-1:1\nQ-2:2\n"},
       {{"--count", "nowhere"}, 1, ""},
       {{"-c", "-l", "e"}, 0, "Q-1\nQ-2\n"},  // -l wins, as in grep
@@ -286,14 +289,7 @@ TEST_F(CliTest, CountQuietAndMaxCountAnswerAsGrepDoes) {
       {{"-m", "5", "nowhere"}, 1, kBegin + kEnd},
       // No line is wanted, so nothing is searched: not even the table is looked for.
       {{"-m", "0", "-t", "NoSuchTable", "e"}, 1, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.options));
-    const testsupport::CliResult result = testsupport::runCli(args(c.options), password());
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
-  }
+  });
 }
 
 // The numbers of the whole search follow the output, whichever it is.
