@@ -11,9 +11,16 @@ std::string secondsText(std::chrono::nanoseconds elapsed) {
 }
 
 std::string statsText(const SearchSummary& summary, std::chrono::nanoseconds elapsed) {
-  return "\n" + std::to_string(summary.foundLines) + " found lines\n" +
-         std::to_string(summary.rowsWithFound) + " rows with found lines\n" +
-         std::to_string(summary.rowsRead) + " rows read\n" + secondsText(elapsed) + " seconds\n";
+  std::string out = "\n";
+  const auto put = [&out](const std::string& number, const char* what) {
+    out += number;
+    out += what;
+  };
+  put(std::to_string(summary.foundLines), " found lines\n");
+  put(std::to_string(summary.rowsWithFound), " rows with found lines\n");
+  put(std::to_string(summary.rowsRead), " rows read\n");
+  put(secondsText(elapsed), " seconds\n");
+  return out;
 }
 
 }  // namespace isci
