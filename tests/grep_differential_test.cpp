@@ -79,6 +79,25 @@ class GrepDifferentialTest : public testing::Test {
 
   std::string file(const std::string& key) const { return dir_ + "/" + key; }
 
+  // A line of grep's output: the key its file is named by, the character after the file name
+  // (':' for a found line or a count; '-' for a context line) and the rest.
+  struct GrepLine {
+    std::string key;
+    char separator;
+    std::string_view rest;
+  };
+
+  // Splits `line` by the file names grep was given, since a key may hold ':' and '-' itself.
+  GrepLine split(std::string_view line) const {
+    line.remove_prefix(dir_.size() + 1);
+    for (const std::string& key : keys_)
+      if (line.size() > key.size() && line.substr(0, key.size()) == key &&
+          (line[key.size()] == ':' || line[key.size()] == '-'))
+        return {key, line[key.size()], line.substr(key.size() + 1)};
+    ADD_FAILURE() << "a line of grep's names no file: " << line;
+    return {};
+  }
+
   // grep's answer for `c`, in the form isci-cli prints it.
   testsupport::CliResult grepAnswer(const Case& c) const {
     std::vector<std::string> args{"-n", "-i", "-F", "-H"};
@@ -92,18 +111,16 @@ class GrepDifferentialTest : public testing::Test {
     std::string ours = counts ? "" : testsupport::kBeginPrinted;
     std::size_t at = 0;
     for (std::size_t end; (end = grep.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      const std::string_view line(grep.out.data() + at, end - at);
       // "FILE:N" for -c, "FILE:N:TEXT" for a found line
-      std::string_view rest = line.substr(dir_.size() + 1);
-      const std::string_view key = rest.substr(0, rest.find(':'));
-      rest.remove_prefix(key.size() + 1);
+      const GrepLine line = split(std::string_view(grep.out.data() + at, end - at));
       if (counts) {
-        if (rest != "0") ours += std::string(key) + ":" + std::string(rest) + "\n";
+        if (line.rest != "0") ours += line.key + ":" + std::string(line.rest) + "\n";
         continue;
       }
+      std::string_view rest = line.rest;
       const std::string_view number = rest.substr(0, rest.find(':'));
       rest.remove_prefix(number.size() + 1);
-      ours += std::string(key) + " ==== Line: " + std::string(number) + " ====> " +
+      ours += line.key + " ==== Line: " + std::string(number) + " ====> " +
               std::string(isci::displayText(rest)) + "\n";
     }
     if (!counts) ours += testsupport::kEndPrinted;
