@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,47 @@ TEST(CliOptions, ObjectsAndEveryDatabaseNamed) {
   }
 }
 
+TEST(CliOptions, OutputFormsAndTheMaxCountAsGrepReadsIt) {
+  const std::optional<std::size_t> none;
+  const struct {
+    Args args;
+    std::string forms;  // c: count, q: quiet, j: json, s: stats
+    std::optional<std::size_t> maxCount;
+  } cases[] = {
+      {{"t"}, "", none},
+      {{"-c", "t"}, "c", none},
+      {{"--count", "t"}, "c", none},
+      {{"-cq", "t"}, "cq", none},
+      {{"--quiet", "t"}, "q", none},
+      {{"--json", "--stats", "t"}, "js", none},
+      {{"-m", "2", "t"}, "", 2},
+      {{"-m2", "t"}, "", 2},
+      {{"--max=2", "t"}, "", 2},
+      {{"-m", " +2", "t"}, "", 2},
+      {{"-m", "010", "t"}, "", 10},  // decimal, as grep reads it
+      {{"-m", "0", "t"}, "", 0},
+      // no limit: a negative NUM, one past counting, or a later -m that says so
+      {{"-m", "-1", "t"}, "", none},
+      {{"-m", "99999999999999999999999", "t"}, "", none},
+      {{"-m", "3", "-m", "-1", "t"}, "", none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const isci::CliOptions options = isci::parseCliOptions(c.args);
+    ASSERT_EQ(options.action, Action::Search) << options.error;
+    const auto asked = [&c](char form) { return c.forms.find(form) != std::string::npos; };
+    EXPECT_EQ(options.count, asked('c'));
+    EXPECT_EQ(options.quiet, asked('q'));
+    EXPECT_EQ(options.json, asked('j'));
+    EXPECT_EQ(options.stats, asked('s'));
+    EXPECT_EQ(options.maxCount, c.maxCount);
+  }
+}
+
 TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
+  // -m is grep's now; a NUM that is no number may be a column named as before.
+  const char* const kMemoFieldHint =
+      "-m is no longer short for --memo-field; give --memo-field=FIELD";
   const struct {
     Args args;
     const char* error;
@@ -146,14 +187,21 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
       {{"-lx", "t"}, "invalid option -- 'x'"},
       {{"-t"}, "option requires an argument -- 't'"},
       {{"t", "--table"}, "option '--table' requires an argument"},
-      {{"--co=x", "t"}, "invalid argument 'x' for '--color' (always, never or auto)"},
+      {{"--col=x", "t"}, "invalid argument 'x' for '--color' (always, never or auto)"},
+      {{"--co", "t"}, "option '--co' is ambiguous; possibilities: '--color' '--colour' '--count'"},
+      {{"--m=1", "t"}, "option '--m' is ambiguous; possibilities: '--memo-field' '--max-count'"},
+      {{"--cou=1", "t"}, "option '--count' doesn't allow an argument"},
+      {{"--json", "-c", "t"}, "--json cannot be combined with -c (--count)"},
+      {{"-l", "--json", "t"}, "--json cannot be combined with -l (--keys)"},
       {{"--no-trim=yes", "t"}, "option '--no-trim' doesn't allow an argument"},
       {{"--keys=1", "t"}, "option '--keys' doesn't allow an argument"},
       {{"--ret", "R"}, "TERM1 is missing"},
       // grep's letters, which the search's own fields gave up
-      {{"-m", "M", "t"},
-       "invalid option -- 'm'",
-       "-m is no longer short for --memo-field; give --memo-field=FIELD"},
+      {{"-m", "M", "t"}, "invalid max count", kMemoFieldHint},
+      {{"t", "-m"}, "option requires an argument -- 'm'"},
+      {{"-m", "", "t"}, "invalid max count", kMemoFieldHint},
+      {{"-m1x", "t"}, "invalid max count", kMemoFieldHint},
+      {{"--max-count=0x2", "t"}, "invalid max count", kMemoFieldHint},
       {{"-lrR", "t"},
        "invalid option -- 'r'",
        "-r is no longer short for --return-field; give --return-field=EXPR"},
@@ -219,10 +267,12 @@ TEST(CliOptions, HelpNamesEachListedOptionInTheFormsItTakes) {
            "                             functions, views and triggers instead of TABLE\n",
            "\n  -d, --database=DATABASE    database (default \"msVelmora\"); given more than "
            "once,\n                             each is searched in turn\n",
+           "\n  -m, --max-count=NUM        stop after NUM found lines",
+           "\n      --json                 print JSON Lines",
            "\n      --version              show the version\n",
        })
     EXPECT_NE(usage.find(line), std::string::npos) << line;
-  for (const char* unlisted : {"-m,", "-r,", "-o,", "--colour", "--password", "-P"})
+  for (const char* unlisted : {"-r,", "-o,", "--colour", "--password", "-P"})
     EXPECT_EQ(usage.find(unlisted), std::string::npos) << unlisted;
 }
 

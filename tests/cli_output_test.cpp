@@ -18,6 +18,7 @@
 #include "search/error_text.h"
 #include "search/line_matcher.h"
 #include "search/report_line.h"
+#include "support/printed_text.h"
 
 namespace {
 
@@ -149,27 +150,10 @@ TEST(ColorChoice, FollowsGrepAndNoColor) {
   }
 }
 
-// What a sink printed, through a stream held in memory.
-struct PrintedText {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&buffer, &size);
-  isci::LineOutput output{stream};
-
-  ~PrintedText() {
-    std::fclose(stream);
-    std::free(buffer);
-  }
-  std::string text() {
-    std::fflush(stream);
-    return std::string(buffer, size);
-  }
-};
-
 TEST(KeyPrinter, PrintsEachRowsKeyOnceInReportOrderWithoutMarkers) {
   for (const bool color : {false, true}) {
     SCOPED_TRACE(color);
-    PrintedText printed;
+    testsupport::PrintedText printed;
     isci::KeyPrinter keys(printed.output, color);
     keys.startReport();
     keys.addMarker(isci::kBeginMarker);

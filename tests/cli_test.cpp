@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,24 @@ class CliTest : public testing::Test {
   }
 
   std::string password() const { return backend().request().password; }
+
+  // One search of the fixture with `options`, and what it must print and return.
+  struct OutputCase {
+    std::vector<std::string> options;
+    int status;
+    std::string out;
+  };
+
+  // Runs each case and checks its output and status, and that nothing went to standard error.
+  void expectEach(const std::vector<OutputCase>& cases) {
+    for (const OutputCase& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.options));
+      const testsupport::CliResult result = testsupport::runCli(args(c.options), password());
+      EXPECT_EQ(result.status, c.status);
+      EXPECT_EQ(result.out, c.out);
+      EXPECT_EQ(result.err, "");
+    }
+  }
 
   // The message the search itself raises for `request`, as the error display shows it.
   std::string shownError(isci::SearchRequest request) {
@@ -125,7 +146,7 @@ TEST_F(CliTest, UsageErrorsSayWhatWasWrongAndExitTwo) {
        "isci-cli: unrecognized option '--bogus'\n"
        "Try 'isci-cli --help' for more information.\n"},
       {{"-m", "SQLExp", "x"},
-       "isci-cli: invalid option -- 'm'\n"
+       "isci-cli: invalid max count\n"
        "isci-cli: -m is no longer short for --memo-field; give --memo-field=FIELD\n"
        "Try 'isci-cli --help' for more information.\n"},
   };
@@ -240,25 +261,118 @@ TEST_F(CliTest, ColorHighlightsWhatTheMatchFoundWhereAsked) {
 }
 
 TEST_F(CliTest, KeysPrintEachMatchingRowOnceWithoutMarkers) {
-  const struct {
-    std::vector<std::string> options;
-    int status;
-    std::string out;
-  } cases[] = {
+  expectEach({
       {{"-l", "from"}, 0, "Q-1\nQ-2\n"},
       {{"--keys", "e"}, 0, "Q-1\nQ-2\n"},  // two found lines in Q-2, one key
       // rows apart, though their keys are the same
       {{"-l", "--return-field", "Kljuc", "e"}, 0, "Q\nQ\n"},
       {{"-l", "--order-by", "Poz desc", "select"}, 0, "Q-2\nQ-1\n"},
       {{"-l", "nowhere"}, 1, ""},
+  });
+}
+
+TEST_F(CliTest, CountQuietAndMaxCountAnswerAsGrepDoes) {
+  const std::string q1 = "Q-1 ==== Line: 1 ====> select a\n";
+  const std::string q2 = "Q-2 ==== Line: 1 ====> Select b from T2\n";
+  expectEach({
+      {{"-c", "e"}, 0, "Q-1:1\nQ-2:2\n"},
+      {{"--count", "nowhere"}, 1, ""},
+      {{"-c", "-l", "e"}, 0, "Q-1\nQ-2\n"},  // -l wins, as in grep
+      {{"-q", "from"}, 0, ""},
+      {{"--quiet", "nowhere"}, 1, ""},
+      // NUM found lines in all, not in each row
+      {{"-m", "1", "e"}, 0, kBegin + q1 + kEnd},
+      {{"-m2", "e"}, 0, kBegin + q1 + q2 + kEnd},
+      {{"--max-count=2", "-c", "e"}, 0, "Q-1:1\nQ-2:1\n"},
+      {{"-m", "1", "-l", "e"}, 0, "Q-1\n"},
+      {{"-m", "-1", "-c", "e"}, 0, "Q-1:1\nQ-2:2\n"},  // no limit
+      {{"-m", "5", "nowhere"}, 1, kBegin + kEnd},
+      // No line is wanted, so nothing is searched: not even the table is looked for.
+      {{"-m", "0", "-t", "NoSuchTable", "e"}, 1, ""},
+  });
+}
+
+// The numbers of the whole search follow the output, whichever it is.
+TEST_F(CliTest, StatsFollowTheOutput) {
+  const struct {
+    std::vector<std::string> options;
+    std::string out;
+    std::string numbers;
+  } cases[] = {
+      {{"--stats", "from"},
+       kBegin + "Q-1 ==== Line: 2 ====> FROM  Tab\nQ-2 ==== Line: 1 ====> Select b from T2\n" +
+           kEnd,
+       "2 found lines\n2 rows with found lines\n2 rows read\n"},
+      {{"--stats", "-c", "-m", "2", "e"},
+       "Q-1:1\nQ-2:1\n",
+       "2 found lines\n2 rows with found lines\n2 rows read\n"},
+      {{"--stats", "-l", "nowhere"}, "", "0 found lines\n0 rows with found lines\n2 rows read\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options));
     const testsupport::CliResult result = testsupport::runCli(args(c.options), password());
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    const std::string head = c.out + "\n" + c.numbers;
+    ASSERT_EQ(result.out.substr(0, head.size()), head);
+    EXPECT_TRUE(
+        std::regex_match(result.out.substr(head.size()), std::regex("[0-9]+\\.[0-9]{6} seconds\n")))
+        << result.out;
   }
+}
+
+// Every line of --json is a JSON message; a key that is not UTF-8 comes as ripgrep's bytes.
+TEST_F(CliTest, JsonMessagesReadBackAsTheSearchFoundThem) {
+  using Json = nlohmann::json;
+  // Only SQLite keeps bytes as they were stored; the servers keep their texts in UTF-8.
+  const bool cp1250 = backend().name() == "sqlite";
+  if (cp1250)
+    testsupport::execWithTexts("insert into RunSQLPost (Kljuc, Poz, SQLExp) values (?, ?, ?)",
+                               {"\xE8", "3", "From x"});
+  const testsupport::CliResult result = testsupport::runCli(args({"--json", "from"}), password());
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::vector<Json> messages;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) messages.push_back(Json::parse(line));
+
+  const auto text = [](const std::string& t) { return Json{{"text", t}}; };
+  const auto match = [&](const std::string& key, int row, int number, const std::string& line,
+                         int start, int end) {
+    return Json{
+        {"type", "match"},
+        {"data",
+         {{"key", text(key)},
+          {"row", row},
+          {"lines", text(line)},
+          {"line_number", number},
+          {"submatches",
+           {{{"match", text(line.substr(start, end - start))}, {"start", start}, {"end", end}}}}}}};
+  };
+  std::vector<Json> expected = {
+      {{"type", "begin"}, {"data", {{"key", text("Q-1")}, {"row", 1}}}},
+      match("Q-1", 1, 2, "  FROM  Tab ", 2, 6),
+      {{"type", "end"},
+       {"data", {{"key", text("Q-1")}, {"row", 1}, {"stats", {{"found_lines", 1}}}}}},
+      {{"type", "begin"}, {"data", {{"key", text("Q-2")}, {"row", 2}}}},
+      match("Q-2", 2, 1, "Select b from T2", 9, 13),
+      {{"type", "end"},
+       {"data", {{"key", text("Q-2")}, {"row", 2}, {"stats", {{"found_lines", 1}}}}}},
+  };
+  if (cp1250) {
+    const Json key = {{"bytes", "6C0z"}};  // "\xE8-3" in Base64
+    expected.push_back({{"type", "begin"}, {"data", {{"key", key}, {"row", 3}}}});
+    Json found = match("", 3, 1, "From x", 0, 4);
+    found["data"]["key"] = key;
+    expected.push_back(found);
+    expected.push_back(
+        {{"type", "end"}, {"data", {{"key", key}, {"row", 3}, {"stats", {{"found_lines", 1}}}}}});
+  }
+  ASSERT_EQ(messages.size(), expected.size() + 1) << result.out;
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(messages[i], expected[i]) << i;
+  const Json& summary = messages.back();
+  EXPECT_EQ(summary["type"], "summary");
+  const int rows = cp1250 ? 3 : 2;
+  EXPECT_EQ(summary["data"]["stats"],
+            (Json{{"rows_read", rows}, {"rows_with_found_lines", rows}, {"found_lines", rows}}));
+  EXPECT_GE(summary["data"]["elapsed_total"]["nanos"].get<long>(), 0);
 }
 
 TEST_F(CliTest, PasswordComesFromTheEnvironmentAndIsNeverPrinted) {

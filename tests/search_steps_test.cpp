@@ -178,12 +178,14 @@ TEST(SearchSteps, TheSinkSaysWhetherTheRowAndTheSearchGoOn) {
   const struct {
     isci::Next wish;
     Lines lines;
+    std::size_t nextCalls;
     std::size_t rowsRead;
+    std::size_t rowsWithFound;
     bool stoppedEarly;
   } cases[] = {
-      {isci::Next::Line, {kBegin, kFound[0], kFound[1], kFound[2], kEnd}, 4, false},
-      {isci::Next::Row, {kBegin, kFound[0], kFound[2], kEnd}, 4, false},
-      {isci::Next::Stop, {kBegin, kFound[0], kEnd}, 1, true},
+      {isci::Next::Line, {kBegin, kFound[0], kFound[1], kFound[2], kEnd}, 4, 3, 2, false},
+      {isci::Next::Row, {kBegin, kFound[0], kFound[2], kEnd}, 4, 3, 2, false},
+      {isci::Next::Stop, {kBegin, kFound[0], kEnd}, 1, 1, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.wish));
@@ -194,8 +196,10 @@ TEST(SearchSteps, TheSinkSaysWhetherTheRowAndTheSearchGoOn) {
     EXPECT_EQ(sink.lines, c.lines);
     EXPECT_EQ(summary.foundLines, c.lines.size() - 2);
     EXPECT_EQ(summary.stoppedEarly, c.stoppedEarly);
+    EXPECT_EQ(summary.rowsRead, c.rowsRead);
+    EXPECT_EQ(summary.rowsWithFound, c.rowsWithFound);
     EXPECT_EQ(std::count(database.calls.begin(), database.calls.end(), "next"),
-              static_cast<std::ptrdiff_t>(c.rowsRead));
+              static_cast<std::ptrdiff_t>(c.nextCalls));
     EXPECT_EQ(database.calls.back(), "close");
     EXPECT_EQ(sink.finishes, 1);
   }

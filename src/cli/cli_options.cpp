@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "search/start_up.h"
@@ -11,7 +13,17 @@ namespace isci {
 namespace {
 
 // Codes of the options that have no short form, above every letter.
-enum : int { kMemoField = 256, kReturnField, kOrderBy, kNoTrim, kColor, kVersion, kObjects };
+enum : int {
+  kMemoField = 256,
+  kReturnField,
+  kOrderBy,
+  kNoTrim,
+  kColor,
+  kVersion,
+  kObjects,
+  kJson,
+  kStats
+};
 
 // One command-line option: the getopt strings, the request's texts, the help and the refusals
 // are all made from this table, so that an option is added here and in what it does alone.
@@ -52,6 +64,18 @@ constexpr OptionEntry kOptions[] = {
      "functions, views and triggers instead of TABLE"},
     {'l', "keys", no_argument, nullptr, nullptr,
      "print each matching row's key once, without markers"},
+    {'c', "count", no_argument, nullptr, nullptr,
+     "print each matching row's key and its number of\n"
+     "found lines, as KEY:N, without markers"},
+    {'q', "quiet", no_argument, nullptr, nullptr, "print nothing; stop at the first found line"},
+    {'m', "max-count", required_argument, "NUM", nullptr,
+     "stop after NUM found lines, counted over all rows"},
+    {kJson, "json", no_argument, nullptr, nullptr,
+     "print JSON Lines: begin, match and end for each\n"
+     "matching row, and a summary"},
+    {kStats, "stats", no_argument, nullptr, nullptr,
+     "after the output, print the numbers of found lines,\n"
+     "matching rows and rows read, and the seconds taken"},
     {'h', "help", no_argument, nullptr, nullptr, "show this text"},
     {kVersion, "version", no_argument, nullptr, nullptr, "show the version"},
     // Known only so that it can be refused with a reason.
@@ -106,13 +130,36 @@ CliOptions usageError(std::string message) {
   return options;
 }
 
-// The long option that `arg` ("--name" or "--name=value") names whole or by a prefix, if any;
-// no two of ours share a prefix but "color" and "colour", which are one option.
+// The name that `arg` ("--name" or "--name=value") gives, whole or shortened.
+std::string_view longName(std::string_view arg) { return arg.substr(2, arg.find('=') - 2); }
+
+bool begins(std::string_view name, std::string_view prefix) {
+  return name.substr(0, prefix.size()) == prefix;
+}
+
+// The first long option that `arg` names whole or by a prefix, if any.
 const OptionEntry* longOptionFor(std::string_view arg) {
-  const std::string_view name = arg.substr(2, arg.find('=') - 2);
   for (const OptionEntry& entry : kOptions)
-    if (std::string_view(entry.name).substr(0, name.size()) == name) return &entry;
+    if (begins(entry.name, longName(arg))) return &entry;
   return nullptr;
+}
+
+// The options that `arg` could stand for, as getopt_long lists them (" '--color' '--count'"),
+// when it names none whole and more than one option by its prefix ("color" and "colour" being
+// one option); otherwise empty.
+std::string ambiguity(std::string_view arg) {
+  const std::string_view name = longName(arg);
+  std::string names;
+  bool several = false;
+  const OptionEntry* first = nullptr;
+  for (const OptionEntry& entry : kOptions) {
+    if (entry.name == name) return "";
+    if (!begins(entry.name, name)) continue;
+    if (!first) first = &entry;
+    several = several || entry.code != first->code;
+    names += " '--" + std::string(entry.name) + "'";
+  }
+  return several ? names : "";
 }
 
 std::string quote(std::string_view text) {
@@ -149,10 +196,26 @@ CliOptions refusal(int result, int letter, std::string_view arg) {
     refused.hint = formerLetterHint(letter);
     return refused;
   }
+  if (const std::string names = ambiguity(arg); !names.empty())
+    return usageError("option " + quoted + " is ambiguous; possibilities:" + names);
   const OptionEntry* named = longOptionFor(arg);
   if (named && named->argument == no_argument)
     return usageError("option '--" + std::string(named->name) + "' doesn't allow an argument");
   return usageError("unrecognized option " + quoted);
+}
+
+// Reads -m's NUM as grep does: decimal, after blanks and a sign if any; a negative NUM, or one
+// too large to count to, sets no limit.
+bool parseMaxCount(const char* text, std::optional<std::size_t>& maxCount) {
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0') return false;
+  if (value < 0 || errno == ERANGE)
+    maxCount.reset();
+  else
+    maxCount = static_cast<std::size_t>(value);
+  return true;
 }
 
 bool parseColor(const char* value, ColorWhen& color) {
@@ -226,6 +289,25 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
       case kObjects:
         options.objects = true;
         break;
+      case 'c':
+        options.count = true;
+        break;
+      case 'q':
+        options.quiet = true;
+        break;
+      case 'm':
+        if (!parseMaxCount(optarg, options.maxCount)) {
+          CliOptions refused = usageError("invalid max count");
+          refused.hint = formerLetterHint('m');
+          return refused;
+        }
+        break;
+      case kJson:
+        options.json = true;
+        break;
+      case kStats:
+        options.stats = true;
+        break;
       case kColor:
         if (!parseColor(optarg, options.color))
           return usageError("invalid argument '" + std::string(optarg) +
@@ -246,6 +328,10 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
   if (options.objects && tableOption)
     return usageError("option '--" + std::string(tableOption->name) +
                       "' cannot be used with '--objects'");
+  // Each of these prints the found lines in a form of its own.
+  if (options.json && (options.keysOnly || options.count))
+    return usageError(std::string("--json cannot be combined with ") +
+                      (options.keysOnly ? "-l (--keys)" : "-c (--count)"));
   const int terms = argc - optind;
   if (terms == 0) return usageError("TERM1 is missing");
   if (terms > 2) return usageError("too many terms: at most TERM1 and TERM2");
@@ -272,8 +358,9 @@ std::string cliUsage(std::string_view program) {
   }
   usage +=
       "\nThe password is taken from the environment variable ISCI_PASSWORD.\n"
-      "Exit status: 0 when a line was reported, 1 when none was, 2 on error; 130, 143 or 129\n"
-      "when SIGINT, SIGTERM or SIGHUP interrupted the search.\n";
+      "Exit status: 0 when a line was found, 1 when none was, 2 on error (with -q, 0 once a\n"
+      "line was found, even if an error came after); 130, 143 or 129 when SIGINT, SIGTERM\n"
+      "or SIGHUP interrupted the search.\n";
   return usage;
 }
 

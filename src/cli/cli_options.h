@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,12 @@ struct CliOptions {
   bool keysOnly = false;  // print each matching row's key once instead of the report
   bool objects = false;   // search the stored objects' definitions instead of the table
   std::vector<std::string> databases;  // every database named, in order; none: the default
+  bool count = false;  // print each matching row's key and number of found lines instead
+  bool quiet = false;  // print nothing and stop at the first found line
+  bool json = false;   // print JSON messages instead of the report
+  bool stats = false;  // print the whole search's numbers after the output
+  // The found lines after which the search stops, in all rows together; none: no limit.
+  std::optional<std::size_t> maxCount;
 };
 
 // Parses the arguments after the program name as grep parses its own: options and terms in

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/colors.h"
+#include "cli/json_printer.h"
 #include "cli/key_prefix.h"
+#include "cli/line_limit.h"
 #include "cli/line_output.h"
 #include "cli/print_sinks.h"
 #include "cli/signal_watch.h"
@@ -53,15 +56,19 @@ void sayUnreachable(const std::string& program, const isci::SearchRequest& reque
                request.server.c_str(), request.database.c_str());
 }
 
-// The sink for the options: the report, or with -l the keys; coloured when asked.
-std::unique_ptr<isci::ReportSink> sinkFor(const isci::CliOptions& options,
-                                          isci::LineOutput& output) {
+// The printer for the options: nothing with -q, JSON, the keys with -l (which wins over -c, as
+// in grep), the counts, or the report; coloured when asked.
+std::unique_ptr<isci::LinePrinter> printerFor(const isci::CliOptions& options,
+                                              isci::LineOutput& output) {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   output.chooseBuffering(terminal);
+  if (options.quiet) return std::make_unique<isci::QuietPrinter>(output);
+  if (options.json) return std::make_unique<isci::JsonPrinter>(output);
   const bool color =
       isci::colorWanted(options.color, terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
-  if (options.keysOnly) return std::make_unique<isci::KeyPrinter>(output, color);
-  return std::make_unique<isci::ReportPrinter>(output, color);
+  if (options.keysOnly) return std::make_unique<isci::KeyPrinter>(output, color, options.stats);
+  if (options.count) return std::make_unique<isci::CountPrinter>(output, color, options.stats);
+  return std::make_unique<isci::ReportPrinter>(output, color, options.stats);
 }
 
 // Runs the search on each database named, in turn, and returns the exit status as grep's for
@@ -73,7 +80,8 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   for (const std::string& warning : isci::termWarnings(request))
     std::fprintf(stderr, "%s: %s\n", program.c_str(), warning.c_str());
 
-  const std::unique_ptr<isci::ReportSink> sink = sinkFor(options, output);
+  const std::unique_ptr<isci::LinePrinter> printer = printerFor(options, output);
+  isci::LineLimit limit(*printer, options.maxCount.value_or(isci::LineLimit::kNone));
   odbc::OdbcDatabase database{std::string(isci::kDriverName)};
   // Made before any ODBC call, so that no thread a driver starts can take the signals. Stopping
   // the database cancels the running statement and ends the search at its next step; when the
@@ -91,22 +99,27 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
                           });
   // Several databases are searched one after the other, each on a connection of its own, and
   // their keys and failures are led by their names, as grep leads lines with file names; one
-  // failing does not keep the next from being searched.
+  // failing does not keep the next from being searched. -m counts the found lines of them all,
+  // and -q ends the whole run at the first.
   const std::vector<std::string> names =
       options.databases.empty() ? std::vector{request.database} : options.databases;
   const bool several = names.size() > 1;
   const isci::SearchTarget target =
       options.objects ? isci::SearchTarget::StoredObjects : isci::SearchTarget::Table;
-  bool found = false;
+  isci::SearchSummary total;
   bool failed = false;
+  const auto started = std::chrono::steady_clock::now();
   for (const std::string& name : names) {
     request.database = name;
     ArgumentSource source(request);
-    isci::KeyPrefixSink prefixed(*sink, name + ":");
+    isci::KeyPrefixSink prefixed(limit, name + ":");
     try {
-      found =
-          isci::runSearch(database, source, several ? prefixed : *sink, target).foundLines > 0 ||
-          found;
+      const isci::SearchSummary summary = isci::runSearch(
+          database, source, several ? prefixed : static_cast<isci::ReportSink&>(limit), target);
+      total.rowsRead += summary.rowsRead;
+      total.rowsWithFound += summary.rowsWithFound;
+      total.foundLines += summary.foundLines;
+      total.stoppedEarly = summary.stoppedEarly;
     } catch (const std::exception& e) {
       failed = true;
       // A stopped search, whether the driver's words or ours, and a write error are said below.
@@ -118,7 +131,8 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
       }
       database.discardError(e);
     }
-    if (watch.signal() != 0 || output.failure() != 0) break;
+    if (watch.signal() != 0 || output.failure() != 0 || total.stoppedEarly) break;
+    if (options.quiet && limit.found() > 0) break;
   }
   watch.stop();
   if (watch.signal() != 0) {
@@ -126,7 +140,10 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
     sayInterrupted(program);
     return 128 + watch.signal();
   }
-  return failed ? 2 : found ? 0 : 1;
+  if (!failed) printer->endSearch(total, std::chrono::steady_clock::now() - started);
+  // As grep -q: a line found is the answer, whatever went wrong after it.
+  if (options.quiet && limit.found() > 0) return 0;
+  return failed ? 2 : total.foundLines > 0 ? 0 : 1;
 }
 
 int runCli(int argc, char** argv) {
@@ -150,7 +167,8 @@ int runCli(int argc, char** argv) {
         std::fprintf(stderr, "Try '%s --help' for more information.\n", program.c_str());
         return 2;
       case isci::CliOptions::Action::Search:
-        status = search(program, options, output);
+        // As grep -m 0: no line is wanted, so nothing is searched.
+        status = options.maxCount == 0 ? 1 : search(program, options, output);
         break;
     }
   } catch (const isci::WriteError&) {

@@ -2,9 +2,14 @@
 
 #include <vector>
 
+#include "cli/search_stats.h"
 #include "search/report_line.h"
 
 namespace isci {
+
+void LinePrinter::endSearch(const SearchSummary& summary, std::chrono::nanoseconds elapsed) {
+  if (stats_) output_.write(statsText(summary, elapsed));
+}
 
 Next ReportPrinter::addFound(const FoundLine& found) {
   line_.clear();
@@ -26,6 +31,50 @@ Next KeyPrinter::addFound(const FoundLine& found) {
     output_.writeLine(found.key);
   }
   return Next::Row;
+}
+
+// The row in progress when a search fails keeps its tally as far as it got, as grep counts a file
+// it could not read to the end. A write that fails here is kept by the output for the caller.
+void RowPrinter::finish() noexcept {
+  if (row_ != 0) {
+    try {
+      endRow();
+    } catch (const WriteError&) {
+    }
+    row_ = 0;
+  }
+  LinePrinter::finish();
+}
+
+void RowPrinter::takeFound(const FoundLine& found) {
+  if (found.row != row_) enterRow(found.row, found.key);
+  ++rowFound_;
+}
+
+void RowPrinter::enterRow(std::size_t row, std::string_view key) {
+  if (row_ != 0) endRow();
+  row_ = row;
+  key_.assign(key);
+  rowFound_ = 0;
+  beginRow();
+}
+
+Next CountPrinter::addFound(const FoundLine& found) {
+  takeFound(found);
+  return Next::Line;
+}
+
+void CountPrinter::endRow() {
+  line_.clear();
+  if (const PiecePainter* paint = painter()) {
+    paint->paint(line_, ReportPiece::Key, key_);
+    paint->paint(line_, ReportPiece::Separator, ":");
+  } else {
+    line_ += key_;
+    line_ += ':';
+  }
+  line_ += std::to_string(rowFound_);
+  output_.writeLine(line_);
 }
 
 }  // namespace isci

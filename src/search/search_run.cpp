@@ -55,12 +55,15 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
   const LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
   SearchSummary summary;
   for (std::size_t row = 1; !summary.stoppedEarly && database.nextRow(); ++row) {
+    summary.rowsRead = row;
+    const std::size_t foundBefore = summary.foundLines;
     forEachMatchingLine(database.columnText(2), matcher, [&](std::size_t n, std::string_view line) {
       ++summary.foundLines;
       const Next next = sink.addFound({row, database.columnText(1), n, line, matcher});
       summary.stoppedEarly = next == Next::Stop;
       return next == Next::Line;
     });
+    if (summary.foundLines > foundBefore) ++summary.rowsWithFound;
   }
   sink.addMarker(kEndMarker);
   database.closeStatement();

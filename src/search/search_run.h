@@ -9,8 +9,10 @@ namespace isci {
 
 // What a finished search reported.
 struct SearchSummary {
-  std::size_t foundLines = 0;  // the found lines handed to the sink
-  bool stoppedEarly = false;   // the sink wanted no more before the rows ran out
+  std::size_t rowsRead = 0;       // the rows fetched
+  std::size_t rowsWithFound = 0;  // the rows that handed the sink at least one found line
+  std::size_t foundLines = 0;     // the found lines handed to the sink
+  bool stoppedEarly = false;      // the sink wanted no more before the rows ran out
 };
 
 // What a search reads: the request's table and column, or the definitions of the database's

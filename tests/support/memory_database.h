@@ -68,7 +68,7 @@ class MemoryDatabase : public isci::SearchDatabase {
   }
 
   std::vector<std::string> calls;
-  bool busy = false;  // a search holds the database
+  bool busy = false;            // a search holds the database
   std::string dbms = "Memory";  // what dbmsName answers
 
  private:

@@ -43,21 +43,27 @@ void removeFolder(const std::string& dir) {
 
 std::string nameOf(const std::string& variable) { return variable.substr(0, variable.find('=')); }
 
-// Starts isci-cli, through `launcher` when one is given, with the file actions given; the
+// The changes that give isci-cli `password`, or none, on top of `changes`.
+EnvironmentChanges withPassword(const EnvironmentChanges& changes,
+                                const std::optional<std::string>& password) {
+  EnvironmentChanges all = changes;
+  all.push_back(password ? "ISCI_PASSWORD=" + *password : "ISCI_PASSWORD");
+  return all;
+}
+
+// Starts `program`, through `launcher` when one is given, with the file actions given; the
 // signals it handles start as a shell leaves them for a command in the foreground, whatever the
 // test runner did with its own.
-pid_t spawnCli(const std::vector<std::string>& args, const std::optional<std::string>& password,
-               const EnvironmentChanges& changes, const posix_spawn_file_actions_t& actions,
-               const std::vector<std::string>& launcher = {}) {
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const EnvironmentChanges& all, const posix_spawn_file_actions_t& actions,
+                   const std::vector<std::string>& launcher = {}) {
   std::vector<std::string> argv = launcher;
-  argv.push_back(ISCI_CLI_PATH);
+  argv.push_back(program);
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (std::string& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
 
-  EnvironmentChanges all = changes;
-  all.push_back(password ? "ISCI_PASSWORD=" + *password : "ISCI_PASSWORD");
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     bool changed = false;
@@ -81,7 +87,7 @@ pid_t spawnCli(const std::vector<std::string>& args, const std::optional<std::st
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
   const int failed =
-      posix_spawn(&pid, cargv.front(), &actions, &attributes, cargv.data(), cenv.data());
+      posix_spawnp(&pid, cargv.front(), &actions, &attributes, cargv.data(), cenv.data());
   posix_spawnattr_destroy(&attributes);
   if (failed) throw std::runtime_error("posix_spawn failed");
   return pid;
@@ -95,6 +101,11 @@ int exitStatus(int waitStatus) {
 
 CliResult runCli(const std::vector<std::string>& args, const std::optional<std::string>& password,
                  const EnvironmentChanges& changes, const std::string& stdoutPath) {
+  return runProgram(ISCI_CLI_PATH, args, withPassword(changes, password), stdoutPath);
+}
+
+CliResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const EnvironmentChanges& changes, const std::string& stdoutPath) {
   const std::string dir = temporaryFolder();
   const std::string out = stdoutPath.empty() ? dir + "/out" : stdoutPath;
   const std::string err = dir + "/err";
@@ -104,7 +115,7 @@ CliResult runCli(const std::vector<std::string>& args, const std::optional<std::
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   CliResult result;
   try {
-    const pid_t pid = spawnCli(args, password, changes, actions);
+    const pid_t pid = spawnProgram(program, args, changes, actions);
     int status = 0;
     struct rusage usage = {};
     wait4(pid, &status, 0, &usage);
@@ -145,7 +156,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args,
   const std::string err = dir_ + "/err";
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   try {
-    pid_ = spawnCli(args, password, changes, actions, launcher);
+    pid_ = spawnProgram(ISCI_CLI_PATH, args, withPassword(changes, password), actions, launcher);
   } catch (...) {
     posix_spawn_file_actions_destroy(&actions);
     close(theirs);

@@ -26,6 +26,10 @@ using EnvironmentChanges = std::vector<std::string>;
 CliResult runCli(const std::vector<std::string>& args, const std::optional<std::string>& password,
                  const EnvironmentChanges& changes = {}, const std::string& stdoutPath = "");
 
+// Runs `program` (a path, or a name looked up in PATH) with `args` as runCli runs isci-cli.
+CliResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const EnvironmentChanges& changes = {}, const std::string& stdoutPath = "");
+
 // isci-cli started in the background (set up as runCli sets it up), its standard output read as
 // it arrives, through a pipe or a pseudo-terminal, and its standard error kept for the end.
 class CliProcess {

@@ -1,0 +1,176 @@
+// isci-cli against GNU grep on the same texts: every row's text is written to a file named by
+// its key, grep -n -i -F runs over the files in row order, and isci-cli --no-trim gets the same
+// options; each case says how grep's answer maps to ours. grep runs in the C locale, where -i
+// folds the ASCII letters alone, as the search does.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/report_line.h"
+#include "support/backend.h"
+#include "support/backend_gate.h"
+#include "support/markers.h"
+#include "support/run_cli.h"
+
+namespace {
+
+using testsupport::backend;
+
+// Texts that both tools cut into the same lines: LF or CR LF breaks (grep keeps the CR in the
+// line, and display trimming drops it), no lone CR and no NUL, which grep would not take as a
+// break or would call binary.
+const std::vector<std::string> kTexts = {
+    "select a.Status, b.status\nfrom Orders a\n  join OrderStatus b on b.Id = a.StatusId\n"
+    "where a.Status = 'ZAPRTO'\n",
+    "UPDATE Kupec\r\n   SET Status = 'ODPRTO'\r\n WHERE Id = 7\r\n\r\n-- status: done\r\n",
+    "-- nothing to see\n",
+    "select '\xC5\xA0ola', '\xC5\xA1ola', '\xC5\xA0OLA'\nfrom dual\n",
+    "select x.[a.b], y.*\nfrom t x, u y\n\twhere\tx.a = y.a and 1=1 /* a.b */\n",
+    "",
+    "Status",  // no break after the last line
+    "status status STATUS\nStatuses\n",
+};
+
+// How grep's answer is compared with ours.
+enum class Scope {
+  AllRows,   // every row: the options mean the same over grep's files and our rows
+  FirstRow,  // the first row alone on both sides, for options that grep applies per file (-m)
+};
+
+struct Case {
+  std::vector<std::string> options;  // given to both
+  std::string term;
+  Scope scope = Scope::AllRows;
+};
+
+bool has(const std::vector<std::string>& options, std::string_view option) {
+  for (const std::string& o : options)
+    if (o == option) return true;
+  return false;
+}
+
+class GrepDifferentialTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_BACKEND();
+    std::vector<testsupport::StoredText> rows;
+    char dir[] = "/tmp/isci-grep-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    for (std::size_t i = 0; i < kTexts.size(); ++i) {
+      const int position = static_cast<int>(i) + 1;
+      rows.push_back({"T", position, kTexts[i]});
+      keys_.push_back("T-" + std::to_string(position));
+      std::ofstream(file(keys_.back()), std::ios::binary) << kTexts[i];
+    }
+    testsupport::createStoredTexts(rows, "Texts");
+  }
+
+  void TearDown() override {
+    for (const std::string& key : keys_) unlink(file(key).c_str());
+    if (!dir_.empty()) rmdir(dir_.c_str());
+  }
+
+  std::string file(const std::string& key) const { return dir_ + "/" + key; }
+
+  // A line of grep's output: the key its file is named by, the character after the file name
+  // (':' for a found line or a count; '-' for a context line) and the rest.
+  struct GrepLine {
+    std::string key;
+    char separator;
+    std::string_view rest;
+  };
+
+  // Splits `line` by the file names grep was given, since a key may hold ':' and '-' itself.
+  GrepLine split(std::string_view line) const {
+    line.remove_prefix(dir_.size() + 1);
+    for (const std::string& key : keys_)
+      if (line.size() > key.size() && line.substr(0, key.size()) == key &&
+          (line[key.size()] == ':' || line[key.size()] == '-'))
+        return {key, line[key.size()], line.substr(key.size() + 1)};
+    ADD_FAILURE() << "a line of grep's names no file: " << line;
+    return {};
+  }
+
+  // grep's answer for `c`, in the form isci-cli prints it.
+  testsupport::CliResult grepAnswer(const Case& c) const {
+    std::vector<std::string> args{"-n", "-i", "-F", "-H"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"-e", c.term, "--"});
+    const std::size_t files = c.scope == Scope::FirstRow ? 1 : keys_.size();
+    for (std::size_t i = 0; i < files; ++i) args.push_back(file(keys_[i]));
+    testsupport::CliResult grep = testsupport::runProgram("grep", args, {"LC_ALL=C"});
+
+    const bool counts = has(c.options, "-c");
+    std::string ours = counts ? "" : testsupport::kBeginPrinted;
+    std::size_t at = 0;
+    for (std::size_t end; (end = grep.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      // "FILE:N" for -c, "FILE:N:TEXT" for a found line
+      const GrepLine line = split(std::string_view(grep.out.data() + at, end - at));
+      if (counts) {
+        if (line.rest != "0") ours += line.key + ":" + std::string(line.rest) + "\n";
+        continue;
+      }
+      std::string_view rest = line.rest;
+      const std::string_view number = rest.substr(0, rest.find(':'));
+      rest.remove_prefix(number.size() + 1);
+      ours += line.key + " ==== Line: " + std::string(number) + " ====> " +
+              std::string(isci::displayText(rest)) + "\n";
+    }
+    if (!counts) ours += testsupport::kEndPrinted;
+    grep.out = ours;
+    return grep;
+  }
+
+  testsupport::CliResult isciAnswer(const Case& c) const {
+    const isci::SearchRequest r = backend().request();
+    std::vector<std::string> args{"-S",        r.server,
+                                  "-d",        r.database,
+                                  "--no-trim", "--return-field=" + backend().keyExpression()};
+    if (c.scope == Scope::FirstRow)
+      args.insert(args.end(), {"-t", "Texts where Poz = 1"});
+    else
+      args.insert(args.end(), {"-t", "Texts"});
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--", c.term});
+    return testsupport::runCli(args, r.password);
+  }
+
+  std::string dir_;
+  std::vector<std::string> keys_;
+};
+
+TEST_F(GrepDifferentialTest, FindsTheLinesGrepFinds) {
+  const std::vector<std::string> terms = {
+      "status",    "STATUS",  "where a", "a.b", "[a.b]", "\xC5\xA1ola", "\xC5\xA0OLA",
+      "\twhere\t", "zaprto'", "-- ",     " ",   "1=1",   "statuses",    "nowhere"};
+  std::vector<Case> cases;
+  for (const std::string& term : terms) {
+    cases.push_back({{}, term});
+    cases.push_back({{"-c"}, term});
+  }
+  // grep counts -m per file, ours over the whole search: one row makes them the same.
+  for (const char* term : {"status", "a", "nowhere"}) {
+    cases.push_back({{"-m", "1"}, term, Scope::FirstRow});
+    cases.push_back({{"-m", "2"}, term, Scope::FirstRow});
+    cases.push_back({{"-c", "-m", "2"}, term, Scope::FirstRow});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options) + " " + c.term +
+                 (c.scope == Scope::FirstRow ? " (first row)" : ""));
+    const testsupport::CliResult grep = grepAnswer(c);
+    ASSERT_LT(grep.status, 2) << grep.err;
+    const testsupport::CliResult ours = isciAnswer(c);
+    EXPECT_EQ(ours.out, grep.out);
+    EXPECT_EQ(ours.status, grep.status);
+    EXPECT_EQ(ours.err, "");
+  }
+}
+
+}  // namespace
