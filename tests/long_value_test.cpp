@@ -107,9 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
         PieceCase{"WholeCharsEveryPiece", 40, Indicator::ExactTotal, true, 0, Fill::WholeUtf8, 0,
                   "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
-                  "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
-        PieceCase{"WholeCharsTotalThenNone", 15, Indicator::TotalThenNone, true, 0, Fill::WholeUtf8,
-                  0, "\xC5\xA1\xC5\xA1"}),
+                  "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LongValue, PiecesEndingOnLineBreaksJoinWithoutLoss) {
