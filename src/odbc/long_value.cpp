@@ -92,7 +92,8 @@ std::optional<std::size_t> readLongValue(PieceCall call, std::size_t blobSize, b
     total += delivered;
     if (delivered != 0 || last) out(std::string_view(piece, delivered), last);
   };
-  std::optional<OpenPiece> open;
+  // The piece before this one while what it delivered is not settled yet (room 0: none).
+  OpenPiece open{nullptr, 0, 0};
   // Bytes still to come as the driver last reported them; unknown until a call says.
   std::optional<std::size_t> remaining;
   for (std::size_t n = 0;; ++n) {
@@ -104,15 +105,15 @@ std::optional<std::size_t> readLongValue(PieceCall call, std::size_t blobSize, b
       if (n == 0 && indicator == SQL_NULL_DATA) return std::nullopt;
       if (indicator < 0 && indicator != SQL_NO_TOTAL) throw PackError(kBlobUnavailable);
     }
-    if (open) {
+    if (open.room != 0) {
       // Nothing more means nothing remained after the open piece.
       const SQLLEN after = rc == SQL_NO_DATA ? 0 : indicator;
-      const bool told = after != SQL_NO_TOTAL && after <= open->remainingBefore &&
-                        static_cast<std::size_t>(open->remainingBefore - after) <= open->room;
-      const std::size_t delivered = told ? static_cast<std::size_t>(open->remainingBefore - after)
-                                         : deliveredBeforeNul(open->data, open->room, terminated);
-      settle(open->data, open->room, delivered, rc == SQL_NO_DATA);
-      open.reset();
+      const bool told = after != SQL_NO_TOTAL && after <= open.remainingBefore &&
+                        static_cast<std::size_t>(open.remainingBefore - after) <= open.room;
+      const std::size_t delivered = told ? static_cast<std::size_t>(open.remainingBefore - after)
+                                         : deliveredBeforeNul(open.data, open.room, terminated);
+      settle(open.data, open.room, delivered, rc == SQL_NO_DATA);
+      open.room = 0;
     }
     if (rc == SQL_NO_DATA) return total;  // everything has been delivered
     const bool truncated =
@@ -126,7 +127,7 @@ std::optional<std::size_t> readLongValue(PieceCall call, std::size_t blobSize, b
       settle(piece, room, deliveredBeforeNul(piece, room, terminated), false);
       remaining.reset();
     } else {
-      open = OpenPiece{piece, room, indicator};
+      open = {piece, room, indicator};
       remaining = static_cast<std::size_t>(indicator) - room;
     }
   }
