@@ -1,10 +1,13 @@
 // Long values read piece by piece from a simulated driver of every kind: exact totals, no
 // totals or a total only at first; full pieces, pieces a few bytes short, or pieces that stop
-// before a character that would not fit. The value must come back whole, or, for character
-// data holding a NUL, whole up to that NUL, where its text ends anyway.
+// before a character that would not fit, delivering nothing when the room is narrower than it.
+// The pieces handed on must join into the value whole, or, for character data holding a NUL,
+// whole up to that NUL, where its text ends anyway; only the last is marked last, and the
+// buffer stays two pieces wide.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,15 @@
 using testsupport::FakeDriver;
 using testsupport::Fill;
 using testsupport::Indicator;
+
+namespace {
+
+void fail(const char* what) {
+  std::fprintf(stderr, "long_value_fuzz: %s read wrongly\n", what);
+  std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
@@ -42,15 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FakeDriver driver(value, style, terminated, fill, shortBy);
   std::vector<char> buffer;
+  std::string out;
+  bool ended = false;
   const std::optional<std::size_t> length =
-      odbc::readLongValueInto(std::ref(driver), blobSize, terminated, buffer);
-  if (!length) std::abort();
-  const std::string_view out(buffer.data(), *length);
+      odbc::readLongValue(std::ref(driver), blobSize, terminated, buffer,
+                          [&](std::string_view piece, bool last) {
+                            if (ended || (piece.empty() && !last))
+                              fail("a piece after the last, or an empty one");
+                            out.append(piece);
+                            ended = last;
+                          },
+                          {2, 1});
+  if (!length || *length != out.size() || !ended) fail("the length or the end of the value");
+  if (buffer.size() > 2 * (std::max<std::size_t>(blobSize, 4) + 1)) fail("the buffer's size");
   const bool whole = terminated ? odbc::untilNul(out) == odbc::untilNul(value) : out == value;
-  if (!whole) {
-    std::fprintf(stderr, "long_value_fuzz: read %zu bytes of a %zu-byte value wrongly\n",
-                 out.size(), value.size());
-    std::abort();
-  }
+  if (!whole) fail("the bytes");
   return 0;
 }

@@ -1,5 +1,6 @@
-// Line splitting, matching and report lines over arbitrary bytes and terms, checked against a
-// plain reference written from the rules alone. Any difference stops the run as a crash.
+// Line splitting, matching and report lines over arbitrary bytes and terms, the text handed to
+// the search whole and in pieces cut anywhere, checked against a plain reference written from
+// the rules alone. Any difference stops the run as a crash.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -27,11 +28,14 @@ std::vector<std::string> referenceReport(const std::string& key, const std::stri
   return out;
 }
 
-// The tool's report of one row: a whole search over a database holding just that row, without
-// its two markers.
+// The tool's report of one row: a whole search over a database holding just that row, which
+// hands its text over in pieces of `lengths` (none: whole), without the two markers.
 std::vector<std::string> toolReport(const std::string& key, const std::string& text,
-                                    const std::string& c1, const std::string& c2, bool trim) {
+                                    const std::string& c1, const std::string& c2, bool trim,
+                                    const std::vector<std::size_t>& lengths, bool markLast) {
   testsupport::MemoryDatabase database({{key, text}});
+  database.pieceLengths = lengths;
+  database.markLast = markLast;
   isci::SearchRequest request;
   request.condition1 = c1;
   request.condition2 = c2;
@@ -55,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string c1 = in.ConsumeRandomLengthString(16);
   const std::string c2 = in.ConsumeRandomLengthString(16);
   const std::string key = in.ConsumeRandomLengthString(8);
+  const bool markLast = in.ConsumeBool();
+  std::vector<std::size_t> lengths(in.ConsumeIntegralInRange<std::size_t>(1, 4));
+  for (std::size_t& length : lengths) length = in.ConsumeIntegralInRange<std::size_t>(0, 40);
+  lengths.push_back(1);  // so that the cutting always moves on
   const std::string text = in.ConsumeRemainingBytesAsString();
 
   // The line split on its own, so that a difference there is named as such.
@@ -63,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::string_view line; reader.next(line);) split.emplace_back(line);
   if (split != reference::lines(text)) differ("the lines");
 
-  if (toolReport(key, text, c1, c2, trim) != referenceReport(key, text, c1, c2, trim))
-    differ("the report");
+  const std::vector<std::string> expected = referenceReport(key, text, c1, c2, trim);
+  if (toolReport(key, text, c1, c2, trim, {}, true) != expected) differ("the report");
+  if (toolReport(key, text, c1, c2, trim, lengths, markLast) != expected)
+    differ("the report of the text in pieces");
   return 0;
 }

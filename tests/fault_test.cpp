@@ -178,7 +178,7 @@ TEST_F(FaultTest, ServerDownWhenASearchStartsGivesAClearErrorUntilItIsBack) {
   EXPECT_EQ(testsupport::runCli(cli, r.password).status, 0);
 }
 
-TEST_F(FaultTest, A64MegabyteValueIsReadWholeAndSearchedInLittleMoreMemory) {
+TEST_F(FaultTest, A64MegabyteValueIsSearchedPieceByPieceInNoMoreMemoryThanTheDriverTakes) {
   // 2^21 lines of 30 bytes and a CR LF each, less the last break: 64 MiB less two bytes.
   constexpr long kLines = 1L << 21;
   constexpr long kBytes = kLines * 32 - 2;
@@ -209,11 +209,12 @@ TEST_F(FaultTest, A64MegabyteValueIsReadWholeAndSearchedInLittleMoreMemory) {
   RecordProperty("peak_memory_kb", std::to_string(result.peakMemoryKb));
   std::printf("peak memory of isci-cli: %ld KiB, %.2f times the value\n", result.peakMemoryKb,
               multiple);
-  // Four copies at the peak: the driver's three (libpq's input buffer, its result, and the
-  // driver's own rows) and the tool's one, the value it searches. A sanitizer's or valgrind's
-  // own bookkeeping would be measured too, so there the figure is only printed.
+  // Three copies at the peak, all the driver's (libpq's input buffer, its result, and the
+  // driver's own rows): the tool holds a piece and a line at a time, where a value assembled
+  // whole would add a fourth. A sanitizer's or valgrind's own bookkeeping would be measured
+  // too, so there the figure is only printed.
   if (memoryMeasurable()) {
-    EXPECT_LT(multiple, 5.0);
+    EXPECT_LT(multiple, 3.7);
   }
   backend().exec({"drop table Big"});
 }

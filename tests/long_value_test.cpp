@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "odbc/errors.h"
 #include "support/fake_piece_driver.h"
 
 namespace {
@@ -17,12 +18,25 @@ using testsupport::FakeDriver;
 using testsupport::Fill;
 using testsupport::Indicator;
 
-// Reads a value as a column does and hands it back as text; false when it is NULL.
+// Reads a value as a search does, piece by piece, and hands it back joined; false when it is
+// NULL. Checks on the way that only the last piece is marked last and that the buffer stays
+// two pieces wide, whatever the value's length.
 bool readLongValue(odbc::PieceCall call, std::size_t blobSize, bool terminated, std::string& out) {
   std::vector<char> buffer;
-  const std::optional<std::size_t> length =
-      odbc::readLongValueInto(call, blobSize, terminated, buffer);
-  out.assign(buffer.data(), length.value_or(0));
+  out.clear();
+  bool ended = false;
+  const std::optional<std::size_t> length = odbc::readLongValue(
+      call, blobSize, terminated, buffer,
+      [&](std::string_view piece, bool last) {
+        EXPECT_FALSE(ended) << "a piece after the last";
+        EXPECT_TRUE(last || !piece.empty()) << "an empty piece that does not end the value";
+        out.append(piece);
+        ended = last;
+      },
+      {2, 7});
+  EXPECT_EQ(length.value_or(0), out.size());
+  EXPECT_TRUE(ended || !length || out.empty()) << "a value whose end was never marked";
+  EXPECT_LE(buffer.size(), 2 * (std::max<std::size_t>(blobSize, 4) + 1));
   return length.has_value();
 }
 
@@ -35,12 +49,13 @@ std::string sample(std::size_t length) {
 
 struct PieceCase {
   const char* name;
-  std::size_t length;
+  std::size_t length;  // of the sample, which `tail` follows
   Indicator style;
   bool terminated;
   std::size_t calls;  // 0: not counted
   Fill fill = Fill::Full;
   std::size_t shortBy = 0;
+  const char* tail = "";
 };
 
 // Named rather than dumped byte by byte, padding included, as GoogleTest would otherwise.
@@ -51,7 +66,7 @@ class LongValueTest : public testing::TestWithParam<PieceCase> {};
 TEST_P(LongValueTest, ReadsTheWholeValue) {
   const PieceCase& c = GetParam();
   constexpr std::size_t kBlob = 16;
-  FakeDriver driver(sample(c.length), c.style, c.terminated, c.fill, c.shortBy);
+  FakeDriver driver(sample(c.length) + c.tail, c.style, c.terminated, c.fill, c.shortBy);
   std::string out = "stale";
   ASSERT_TRUE(readLongValue(std::ref(driver), kBlob, c.terminated, out));
   EXPECT_EQ(out, driver.value);
@@ -82,7 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"ThreeBytesShort", 100, Indicator::ExactTotal, true, 0, Fill::Short, 3},
         PieceCase{"NoTotalShort", 100, Indicator::NoTotal, true, 0, Fill::Short, 2},
         PieceCase{"TotalThenNoneShort", 100, Indicator::TotalThenNone, true, 0, Fill::Short, 3},
-        PieceCase{"BinaryShort", 100, Indicator::ExactTotal, false, 0, Fill::Short, 2}),
+        PieceCase{"BinaryShort", 100, Indicator::ExactTotal, false, 0, Fill::Short, 2},
+        // Characters kept whole by a driver that reports exact totals: after a short piece the
+        // room worked out for the rest is narrower than the last character, and a call with it
+        // delivers nothing; the next call must be offered more.
+        PieceCase{"WholeCharsLastTooWide", 15, Indicator::ExactTotal, true, 0, Fill::WholeUtf8, 0,
+                  "\xC5\xA1\xC5\xA1"},
+        PieceCase{"WholeCharsFourByteLast", 14, Indicator::ExactTotal, true, 0, Fill::WholeUtf8, 0,
+                  "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+        PieceCase{"WholeCharsEveryPiece", 40, Indicator::ExactTotal, true, 0, Fill::WholeUtf8, 0,
+                  "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                  "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LongValue, PiecesEndingOnLineBreaksJoinWithoutLoss) {
@@ -122,6 +147,49 @@ TEST(LongValue, ANulInTheValueIsNotTakenForTheEndOfAPiece) {
     std::string out;
     ASSERT_TRUE(readLongValue(std::ref(driver), 16, true, out));
     EXPECT_EQ(out, value);
+  }
+}
+
+// A driver that delivers nothing however much room it is offered is named, not called for ever.
+TEST(LongValue, ADriverThatDeliversNothingIsAnErrorNamingColumnAndRow) {
+  std::size_t calls = 0;
+  const auto stuck = [&calls](char* buffer, SQLLEN, SQLLEN* indicator) {
+    ++calls;
+    buffer[0] = '\0';
+    *indicator = 100;
+    return SQLRETURN{SQL_SUCCESS_WITH_INFO};
+  };
+  std::string out;
+  try {
+    readLongValue(stuck, 16, true, out);
+    ADD_FAILURE() << "no error";
+  } catch (const odbc::PackError& e) {
+    EXPECT_STREQ(e.what(),
+                 "The driver delivered no data for column 2 of row 7 though more remained.");
+  }
+  EXPECT_LE(calls, 5u);
+}
+
+// A length below zero other than the two that ODBC names is no length at all.
+TEST(LongValue, ANegativeLengthIsAnError) {
+  const struct {
+    SQLLEN first, second;
+  } cases[] = {{-5, 0}, {SQL_NO_TOTAL, -7}, {20, SQL_NULL_DATA}};
+  for (const auto& c : cases) {
+    int call = 0;
+    const auto driver = [&](char* buffer, SQLLEN size, SQLLEN* indicator) {
+      std::memset(buffer, 'a', static_cast<std::size_t>(size) - 1);
+      buffer[size - 1] = '\0';
+      *indicator = call++ == 0 ? c.first : c.second;
+      return SQLRETURN{SQL_SUCCESS_WITH_INFO};
+    };
+    std::string out;
+    try {
+      readLongValue(driver, 16, true, out);
+      ADD_FAILURE() << "no error for " << c.first << ", " << c.second;
+    } catch (const odbc::PackError& e) {
+      EXPECT_STREQ(e.what(), odbc::kBlobUnavailable);
+    }
   }
 }
 

@@ -92,4 +92,58 @@ TEST(RowSearch, AgreesWithTheReferenceOnRandomTexts) {
   }
 }
 
+// A row's text as a driver hands it over: pieces of the given lengths, taken in turn, the last
+// one marked as such or not. Each text is searched twice with the same search, as two rows.
+Found pieceSearch(const std::string& text, const std::vector<std::size_t>& lengths, bool markLast,
+                  const std::string& term1, const std::string& term2, bool trim) {
+  Found found;
+  isci::LineMatcher matcher(term1, term2, trim);
+  isci::RowSearch search(matcher, [&found](std::size_t n, std::string_view line) {
+    found.emplace_back(n, std::string(line));
+    return true;
+  });
+  for (int row = 0; row < 2; ++row) {
+    found.clear();
+    for (std::size_t at = 0, k = 0; at < text.size();) {
+      const std::size_t length = std::min(lengths[k++ % lengths.size()], text.size() - at);
+      search.add(std::string_view(text).substr(at, length), markLast && at + length == text.size());
+      at += length;
+    }
+    search.finish();
+  }
+  return found;
+}
+
+// Pieces cut at every offset: breaks, a CR LF, a NUL, a term and a multi-byte character each
+// fall across a cut somewhere, and a line runs over several pieces.
+TEST(RowSearch, FindsTheSameLinesInATextHandedOverInPieces) {
+  const std::vector<std::string> texts = {"select x\r\n  FROM t\r\nfrom u",
+                                          "a\r\n\r\nb from\r\rfrom\n\rfrom\r\n",
+                                          "x from\0from\r\nfrom"s,
+                                          "from\r\n\0"s,
+                                          "\xC5\xA0ola fr om \xC5\xA1ola\r\nfr om\n\xC5\xA1ola",
+                                          "\r\n  f r o m  \tfrom\t\r\n\r\n",
+                                          "fromfromfrom x fromfromfrom"};
+  const std::vector<std::pair<std::string, std::string>> terms = {
+      {"from", ""}, {"from", "x"}, {"fr om", ""}, {"\xC5\xA1ola", "from"}, {"f", ""}};
+  std::vector<std::vector<std::size_t>> cuts = {{0, 3}, {2, 0, 5}};
+  for (std::size_t length = 1; length <= 8; ++length) cuts.push_back({length});
+  for (const std::string& text : texts) {
+    for (std::size_t at = 0; at <= text.size(); ++at) cuts.push_back({at, text.size()});
+    for (const auto& lengths : cuts) {
+      for (const auto& [term1, term2] : terms) {
+        for (bool trim : {true, false}) {
+          for (bool markLast : {true, false}) {
+            ASSERT_EQ(pieceSearch(text, lengths, markLast, term1, term2, trim),
+                      reference::foundLines(text, term1, term2, trim))
+                << "text \"" << text << "\" cut " << testing::PrintToString(lengths) << " terms \""
+                << term1 << "\", \"" << term2 << "\" trim " << trim << " last marked " << markLast;
+          }
+        }
+      }
+    }
+    cuts.resize(10);
+  }
+}
+
 }  // namespace

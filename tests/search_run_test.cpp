@@ -191,7 +191,9 @@ TEST_F(SearchRunTest, EmptyOrderBySendsNoClauseWhileBlanksReachTheServer) {
   EXPECT_EQ(source.boxes.condition1, "nullkey");
 }
 
-TEST_F(SearchRunTest, LongTextIsReadWholeAcrossManyPieces) {
+// The text is searched piece by piece as the driver hands it over, and a column after it in the
+// select list is read after its last piece, as drivers that read columns in order require.
+TEST_F(SearchRunTest, LongTextIsSearchedAcrossManyPiecesBeforeTheColumnsAfterIt) {
   std::string text;
   Lines expected{kBegin};
   for (int n = 1; n <= 12000; ++n) {
@@ -208,6 +210,7 @@ TEST_F(SearchRunTest, LongTextIsReadWholeAcrossManyPieces) {
                              {"BIG", "9", text});
   isci::SearchRequest r = request("needle");
   r.table = "RunSQLPost where Poz = 9";
+  r.memoField = "SQLExp, Poz";
   testsupport::BoxSource source(r);
   testsupport::RecordingSink pane;
   session.search(source, pane);

@@ -70,8 +70,8 @@ TEST(SearchSteps, ReconnectsRunsTheQueryAndReportsEveryFoundLineInOrder) {
   EXPECT_EQ(source.boxes.condition1, "from");
   // The text is read once a row, the key once a found line.
   EXPECT_EQ(database.calls, (Lines{"reconnect srv/db/op", "execute select R, M from T", "next",
-                                   "column 2", "column 1", "column 1", "next", "column 2", "next",
-                                   "column 2", "column 1", "next", "close"}));
+                                   "pieces 2", "column 1", "column 1", "next", "pieces 2", "next",
+                                   "pieces 2", "column 1", "next", "close"}));
 }
 
 // The server is asked its name on the open connection, and what it reads is the objects' query

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "odbc/errors.h"
 
@@ -14,7 +15,7 @@ namespace {
 // A piece the driver cut short, and what it said remained of the value before it: what the
 // piece delivered is settled by what the driver says remains after it.
 struct OpenPiece {
-  std::size_t start;
+  const char* data;
   std::size_t room;
   SQLLEN remainingBefore;
 };
@@ -22,6 +23,7 @@ struct OpenPiece {
 // A driver that will not split a character ends a piece at most this many bytes early: a
 // UTF-8 character takes up to four bytes.
 constexpr std::size_t kMostShort = 3;
+constexpr std::size_t kWidestCharacter = kMostShort + 1;
 
 // The bytes a character piece delivered, told by the NUL the driver ends it with. A NUL further
 // from the end than a piece can fall short is the value's own, which ends its text anyway, and
@@ -33,29 +35,74 @@ std::size_t deliveredBeforeNul(const char* piece, std::size_t room, bool termina
   return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - piece) : room;
 }
 
+// Sees that every call moves the read on. A driver that will not split a character delivers
+// nothing when offered less room than the next character takes, and offered the same room
+// again it would do so for ever: after a piece that delivered nothing the least room offered
+// is raised, at first to what any character fits in; pieces that still deliver nothing with
+// the larger room, twice running, end the read.
+class Progress {
+ public:
+  Progress(std::size_t blobSize, ValuePlace place)
+      : blobSize_(blobSize), most_(std::max(blobSize, kWidestCharacter)), place_(place) {}
+
+  // The room to offer for a piece when `remaining` bytes are thought to be left.
+  std::size_t room(std::optional<std::size_t> remaining) const {
+    return std::clamp(remaining.value_or(blobSize_), least_, std::max(blobSize_, least_));
+  }
+
+  // The widest room this read can offer.
+  std::size_t mostRoom() const noexcept { return most_; }
+
+  // Notes what a piece offered `room` bytes delivered; throws when the driver has stalled.
+  void settled(std::size_t room, std::size_t delivered) {
+    if (delivered != 0) {
+      stalls_ = 0;
+    } else if (room >= least_) {  // a room offered before the last raise proves nothing
+      if (++stalls_ > 2)
+        throw PackError("The driver delivered no data for column " + std::to_string(place_.column) +
+                        " of row " + std::to_string(place_.row) + " though more remained.");
+      least_ = std::min(std::max(2 * room, kWidestCharacter), most_);
+    }
+  }
+
+ private:
+  std::size_t blobSize_;
+  std::size_t most_;
+  ValuePlace place_;
+  std::size_t least_ = 1;
+  int stalls_ = 0;
+};
+
 }  // namespace
 
 // Drivers that convert character sets may end a piece early rather than split a character, so
 // what a piece delivered is measured: by the change in the remaining length the driver reports
 // or, where it reports none, by the piece's terminating NUL. A piece whose length is known only
-// after the next call has that next piece placed as if it were full, and moved back onto it
-// when it was not.
-std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSize, bool terminated,
-                                             std::vector<char>& buffer) {
+// after the next call waits in one half of the buffer while that call fills the other.
+std::optional<std::size_t> readLongValue(PieceCall call, std::size_t blobSize, bool terminated,
+                                         std::vector<char>& buffer, PieceOut out,
+                                         ValuePlace place) {
   const std::size_t extra = terminated ? 1 : 0;
-  std::size_t start = 0;  // where this call's piece goes
+  Progress progress(blobSize, place);
+  const std::size_t half = progress.mostRoom() + extra;
+  if (buffer.size() < 2 * half) buffer.resize(2 * half);
+  std::size_t total = 0;
+  const auto settle = [&](const char* piece, std::size_t room, std::size_t delivered, bool last) {
+    if (!last) progress.settled(room, delivered);
+    total += delivered;
+    if (delivered != 0 || last) out(std::string_view(piece, delivered), last);
+  };
   // The piece before this one while what it delivered is not settled yet (room 0: none).
-  OpenPiece open{0, 0, 0};
+  OpenPiece open{nullptr, 0, 0};
   // Bytes still to come as the driver last reported them; unknown until a call says.
   std::optional<std::size_t> remaining;
-  for (bool first = true;; first = false) {
-    const std::size_t room =
-        remaining ? std::clamp<std::size_t>(*remaining, 1, blobSize) : blobSize;
-    if (buffer.size() < start + room + extra) buffer.resize(start + room + extra);
+  for (std::size_t n = 0;; ++n) {
+    const std::size_t room = progress.room(remaining);
+    char* const piece = buffer.data() + (n % 2) * half;
     SQLLEN indicator = 0;
-    const SQLRETURN rc = call(buffer.data() + start, static_cast<SQLLEN>(room + extra), &indicator);
+    const SQLRETURN rc = call(piece, static_cast<SQLLEN>(room + extra), &indicator);
     if (rc != SQL_NO_DATA) {
-      if (first && indicator == SQL_NULL_DATA) return std::nullopt;
+      if (n == 0 && indicator == SQL_NULL_DATA) return std::nullopt;
       if (indicator < 0 && indicator != SQL_NO_TOTAL) throw PackError(kBlobUnavailable);
     }
     if (open.room != 0) {
@@ -63,30 +110,39 @@ std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSiz
       const SQLLEN after = rc == SQL_NO_DATA ? 0 : indicator;
       const bool told = after != SQL_NO_TOTAL && after <= open.remainingBefore &&
                         static_cast<std::size_t>(open.remainingBefore - after) <= open.room;
-      const std::size_t delivered =
-          told ? static_cast<std::size_t>(open.remainingBefore - after)
-               : deliveredBeforeNul(buffer.data() + open.start, open.room, terminated);
-      const std::size_t settled = open.start + delivered;
-      if (settled != start) {
-        std::memmove(buffer.data() + settled, buffer.data() + start, room + extra);
-        start = settled;
-      }
+      const std::size_t delivered = told ? static_cast<std::size_t>(open.remainingBefore - after)
+                                         : deliveredBeforeNul(open.data, open.room, terminated);
+      settle(open.data, open.room, delivered, rc == SQL_NO_DATA);
       open.room = 0;
     }
-    if (rc == SQL_NO_DATA) return start;  // everything has been delivered
+    if (rc == SQL_NO_DATA) return total;  // everything has been delivered
     const bool truncated =
         rc == SQL_SUCCESS_WITH_INFO &&
         (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room);
-    if (!truncated) return start + std::min(static_cast<std::size_t>(indicator), room);
+    if (!truncated) {
+      settle(piece, room, std::min(static_cast<std::size_t>(indicator), room), true);
+      return total;
+    }
     if (indicator == SQL_NO_TOTAL) {
-      start += deliveredBeforeNul(buffer.data() + start, room, terminated);
+      settle(piece, room, deliveredBeforeNul(piece, room, terminated), false);
       remaining.reset();
     } else {
-      open = {start, room, indicator};
-      start += room;
+      open = {piece, room, indicator};
       remaining = static_cast<std::size_t>(indicator) - room;
     }
   }
+}
+
+std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSize, bool terminated,
+                                             std::vector<char>& buffer, std::vector<char>& value,
+                                             ValuePlace place) {
+  value.clear();
+  return readLongValue(
+      call, blobSize, terminated, buffer,
+      [&value](std::string_view piece, bool) {
+        value.insert(value.end(), piece.begin(), piece.end());
+      },
+      place);
 }
 
 }  // namespace odbc

@@ -34,6 +34,9 @@ class OdbcDatabase : public isci::SearchDatabase {
   void execute(const std::string& sql) override;
   bool nextRow() override;
   std::string_view columnText(int number) override { return statement_.columnText(number); }
+  void columnPieces(int number, isci::FunctionRef<void(std::string_view, bool)> piece) override {
+    statement_.columnPieces(number, piece);
+  }
   void closeStatement() override { statement_.close(); }
   std::string dbmsName() override;
   // A login under way cannot be cut short: it ends first.

@@ -73,6 +73,9 @@ Kind kindOf(SQLSMALLINT type) {
   }
 }
 
+// The kinds whose values may be of any length: they can be handed over piece by piece.
+bool isLong(Kind kind) { return kind == Kind::LongChar || kind == Kind::LongBinary; }
+
 bool isText(Kind kind) {
   return kind == Kind::Char || kind == Kind::LongChar || kind == Kind::LongBinary ||
          kind == Kind::TimestampOffset;
@@ -108,8 +111,7 @@ FixedTarget fixedTarget(Kind kind) {
 struct Statement::Column {
   Kind kind = Kind::Other;
   bool isNull = true;
-  std::vector<char> value;  // text and binary values, read whole at fetch; kept between rows
-  std::size_t length = 0;   // of the current row's value
+  std::vector<char> value;  // the current row's text or binary value; kept between rows
   alignas(std::int64_t) char fixed[sizeof(SQL_TIMESTAMP_STRUCT)];  // fixed-size values
   bool textReady = false;
   std::string text;  // formed once per row for the types that need formatting
@@ -178,6 +180,8 @@ void Statement::execute() {
   cursorOpen_ = true;
   described_ = false;
   columns_.clear();
+  read_ = 0;
+  row_ = 0;
 }
 
 void Statement::describe() {
@@ -199,57 +203,90 @@ void Statement::describe() {
     columns_[n - 1].kind = kind;
   }
   described_ = true;
+  read_ = columns_.size();  // no row yet, so nothing left to read
 }
 
 // Every value is read with SQLGetData, column by column in select-list order, rather than
 // bound: drivers report sizes such as 0 for varchar(max) or 255 for an unsized varchar, and a
-// buffer sized from them would silently cut the text.
-void Statement::readRow() {
+// buffer sized from them would silently cut the text. A long value handed to `out` is not kept.
+void Statement::readColumn(std::size_t index, const PieceOut* out) {
   SQLHSTMT h = stmt_.get();
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
-    Column& column = columns_[i];
-    column.textReady = false;
-    column.isNull = true;
-    if (column.kind == Kind::Other) continue;
-    const auto number = static_cast<SQLUSMALLINT>(i + 1);
-    if (isText(column.kind)) {
-      const bool text = column.kind != Kind::LongBinary;
-      const auto call = [&](char* buffer, SQLLEN size, SQLLEN* indicator) {
-        return checkOrNoData(
-            SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator),
-            SQL_HANDLE_STMT, h, &connection_);
-      };
-      const std::optional<std::size_t> length =
-          readLongValueInto(call, BlobSize, text, column.value);
-      column.isNull = !length;
-      column.length = length.value_or(0);
-    } else {
-      const FixedTarget target = fixedTarget(column.kind);
-      SQLLEN indicator = 0;
-      const SQLRETURN rc = checkOrNoData(SQLGetData(h, number, target.cType, column.fixed,
-                                                    static_cast<SQLLEN>(target.bytes), &indicator),
-                                         SQL_HANDLE_STMT, h, &connection_);
-      column.isNull = rc == SQL_NO_DATA || indicator == SQL_NULL_DATA;
-    }
+  Column& column = columns_[index];
+  column.textReady = false;
+  column.isNull = true;
+  if (column.kind == Kind::Other) return;
+  const auto number = static_cast<SQLUSMALLINT>(index + 1);
+  if (isText(column.kind)) {
+    const bool text = column.kind != Kind::LongBinary;
+    const auto call = [&](char* buffer, SQLLEN size, SQLLEN* indicator) {
+      return checkOrNoData(
+          SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator),
+          SQL_HANDLE_STMT, h, &connection_);
+    };
+    const ValuePlace place{number, row_};
+    if (out)
+      readLongValue(call, BlobSize, text, pieces_, *out, place);
+    else
+      column.isNull = !readLongValueInto(call, BlobSize, text, pieces_, column.value, place);
+  } else {
+    const FixedTarget target = fixedTarget(column.kind);
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = checkOrNoData(SQLGetData(h, number, target.cType, column.fixed,
+                                                  static_cast<SQLLEN>(target.bytes), &indicator),
+                                       SQL_HANDLE_STMT, h, &connection_);
+    column.isNull = rc == SQL_NO_DATA || indicator == SQL_NULL_DATA;
   }
 }
 
+// A column is never read twice: one that failed is passed over.
+void Statement::readThrough(std::size_t count) {
+  while (read_ < count) readColumn(read_++, nullptr);
+}
+
+// The columns the last row left unread are read first, so that the driver sees every row read
+// whole and in order, whatever was asked of it.
 bool Statement::fetchNext() {
   if (!described_) describe();
+  readThrough(columns_.size());
   SQLHSTMT h = stmt_.get();
   if (checkOrNoData(SQLFetch(h), SQL_HANDLE_STMT, h, &connection_) == SQL_NO_DATA) return false;
-  readRow();
+  ++row_;
+  read_ = 0;
   return true;
+}
+
+// The columns after this one are read at once, as the driver would have them read before the
+// next fetch anyway.
+void Statement::columnPieces(int number, PieceOut out) {
+  if (number < 1 || static_cast<std::size_t>(number) > columns_.size()) return;
+  const auto index = static_cast<std::size_t>(number) - 1;
+  if (index < read_ || !isLong(columns_[index].kind)) {
+    const std::string_view text = columnText(number);
+    if (!text.empty()) out(text, true);
+  } else {
+    readThrough(index);
+    ++read_;
+    streaming_ = true;
+    const struct Streamed {
+      bool& flag;
+      ~Streamed() { flag = false; }
+    } streamed{streaming_};
+    readColumn(index, &out);
+  }
+  readThrough(columns_.size());
 }
 
 std::string_view Statement::columnText(int number) {
   if (number < 1 || static_cast<std::size_t>(number) > columns_.size()) return {};
-  Column& column = columns_[static_cast<std::size_t>(number) - 1];
+  const auto index = static_cast<std::size_t>(number) - 1;
+  if (index >= read_ && !streaming_) readThrough(index + 1);
+  if (index >= read_) return {};  // asked while an earlier column is being handed over
+  Column& column = columns_[index];
   if (column.textReady) return column.view;
   column.textReady = true;
   column.view = {};
   if (column.isNull) return column.view;
-  const std::string_view value(column.value.data(), column.length);
+  const std::string_view value(column.value.data(), column.value.size());
   std::string& text = column.text;
   const char* fixed = column.fixed;
   switch (column.kind) {
@@ -292,6 +329,7 @@ void Statement::resetCursor(bool reportFailures) {
   cursorOpen_ = false;
   described_ = false;
   columns_.clear();
+  read_ = 0;
   SQLHSTMT h = stmt_.get();
   for (const SQLUSMALLINT option : {SQL_CLOSE, SQL_RESET_PARAMS, SQL_UNBIND}) {
     const SQLRETURN rc = SQLFreeStmt(h, option);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "odbc/handle.h"
+#include "odbc/long_value.h"
 
 namespace odbc {
 
@@ -19,7 +20,8 @@ class Connection;
 inline constexpr std::size_t kDefaultBlobSize = 32768;
 
 // A forward-only, read-only statement on a Connection. It allocates its handle on the first
-// execute after each reconnection, and reads every row's values once, at fetch.
+// execute after each reconnection, and reads every row's values once, in select-list order, as
+// they are asked for; what a row left unread is read before the next fetch.
 class Statement {
  public:
   explicit Statement(Connection& connection);
@@ -36,12 +38,16 @@ class Statement {
   // Runs the text directly (never prepared), connecting and allocating the handle as needed.
   void execute();
 
-  // Fetches the next row and reads all its values; false at the end of the result.
+  // Fetches the next row; false at the end of the result.
   bool fetchNext();
 
   // Text of column `number` (from 1) of the current row; empty for NULL or a number outside
   // the result. The view stays valid until the next fetch or close.
   std::string_view columnText(int number);
+
+  // Hands column `number` of the current row to `out` as SQLGetData delivers it, when it is a
+  // long column, and whole otherwise; see isci::SearchDatabase::columnPieces.
+  void columnPieces(int number, PieceOut out);
 
   // Closes the cursor and resets the statement; the handle and the text remain.
   void close();
@@ -61,7 +67,10 @@ class Statement {
   void resetCursor(bool reportFailures);
   void allocate();
   void describe();
-  void readRow();
+  // Reads the value of column `index` (from 0), handing a long value to `out` when one is given.
+  void readColumn(std::size_t index, const PieceOut* out);
+  // Reads the current row's columns up to, not including, `count` that are not read yet.
+  void readThrough(std::size_t count);
   void setAttributeWhereDifferent(SQLINTEGER attribute, SQLULEN wanted);
 
   Connection& connection_;
@@ -72,6 +81,10 @@ class Statement {
   bool cursorOpen_ = false;
   bool described_ = false;
   std::vector<Column> columns_;
+  std::size_t read_ = 0;      // columns of the current row read so far
+  std::size_t row_ = 0;       // rows fetched since the statement was run
+  bool streaming_ = false;    // a column is being handed over piece by piece
+  std::vector<char> pieces_;  // the pieces of a long value while it is read
 };
 
 }  // namespace odbc

@@ -20,6 +20,12 @@ class LineReader {
   // `position`. Returns false, passing nothing, when the text ends before `position`.
   bool skipTo(const char* position, std::size_t& passed) noexcept;
 
+  // The text from the start of the next line to its end: in a piece of a longer text, the
+  // start of a line that the next piece goes on with.
+  std::string_view rest() const noexcept {
+    return std::string_view(pos_, static_cast<std::size_t>(end_ - pos_));
+  }
+
  private:
   const char* pos_;
   const char* end_;

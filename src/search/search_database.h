@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/function_ref.h"
 #include "search/search_request.h"
 
 namespace isci {
@@ -34,6 +35,12 @@ class SearchDatabase {
   // Text of column `number` (from 1) of the current row, empty for NULL or a number outside
   // the result; it stays valid until the next row or closeStatement.
   virtual std::string_view columnText(int number) = 0;
+  // Hands column `number` of the current row to `piece` as the database delivers it, piece by
+  // piece and in order, so that a long value is never held whole: nothing for NULL or a number
+  // outside the result. The pieces joined and cut at their first NUL are the column's text; the
+  // flag is true on a piece known to end it (a text may also end without one). At most once a
+  // row; the text is not kept, and while it is handed over only earlier columns have a text.
+  virtual void columnPieces(int number, FunctionRef<void(std::string_view, bool)> piece) = 0;
   // Closes the statement's cursor; the connection stays open for the next search to close.
   virtual void closeStatement() = 0;
   // The name the open connection's server gives itself (ODBC's SQL_DBMS_NAME), such as

@@ -54,15 +54,21 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
 
   const LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
   SearchSummary summary;
-  for (std::size_t row = 1; !summary.stoppedEarly && database.nextRow(); ++row) {
-    summary.rowsRead = row;
+  std::size_t row = 0;
+  const auto found = [&](std::size_t n, std::string_view line) {
+    ++summary.foundLines;
+    const Next next = sink.addFound({row, database.columnText(1), n, line, matcher});
+    summary.stoppedEarly = next == Next::Stop;
+    return next == Next::Line;
+  };
+  RowSearch lines(matcher, found);
+  while (!summary.stoppedEarly && database.nextRow()) {
+    ++row;
     const std::size_t foundBefore = summary.foundLines;
-    forEachMatchingLine(database.columnText(2), matcher, [&](std::size_t n, std::string_view line) {
-      ++summary.foundLines;
-      const Next next = sink.addFound({row, database.columnText(1), n, line, matcher});
-      summary.stoppedEarly = next == Next::Stop;
-      return next == Next::Line;
-    });
+    database.columnPieces(2,
+                          [&lines](std::string_view piece, bool last) { lines.add(piece, last); });
+    lines.finish();
+    summary.rowsRead = row;
     if (summary.foundLines > foundBefore) ++summary.rowsWithFound;
   }
   sink.addMarker(kEndMarker);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ enum class Indicator {
 enum class Fill {
   Full,       // every byte the buffer can take
   Short,      // `shortBy` bytes less, as some drivers do
-  WholeUtf8,  // no byte of a character that would not fit, as converting drivers do
+  WholeUtf8,  // no byte of a character that would not fit, as converting drivers do: a room
+              // narrower than the next character delivers nothing
 };
 
 // Plays one column's SQLGetData calls over `value`, recording the buffer sizes asked for.
@@ -47,13 +49,17 @@ struct FakeDriver {
     // A character is four bytes at most, so a driver backs off three bytes at most.
     if (fill == Fill::WholeUtf8)
       for (int k = 0;
-           k < 3 && n > 1 && (static_cast<unsigned char>(value[offset + n]) & 0xC0) == 0x80; ++k)
+           k < 3 && n > 0 && (static_cast<unsigned char>(value[offset + n]) & 0xC0) == 0x80; ++k)
         --n;
     return n;
   }
 
+  // A reader that keeps calling without end is stopped here rather than hanging its test.
+  static constexpr std::size_t kMostCalls = 100000;
+
   SQLRETURN operator()(char* buffer, SQLLEN size, SQLLEN* indicator) {
     sizes.push_back(size);
+    if (sizes.size() > kMostCalls) throw std::runtime_error("the reader called without end");
     if (offset == value.size() && offset > 0) return SQL_NO_DATA;
     const std::size_t room = static_cast<std::size_t>(size) - (terminated ? 1 : 0);
     const std::size_t left = value.size() - offset;

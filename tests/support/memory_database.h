@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -49,10 +50,19 @@ class MemoryDatabase : public isci::SearchDatabase {
   }
   std::string_view columnText(int number) override {
     calls.push_back("column " + std::to_string(number));
-    const Row& row = rows_.at(current_ - 1);
-    if (number < 1 || static_cast<std::size_t>(number) > row.size()) return {};
-    const std::optional<std::string>& value = row[static_cast<std::size_t>(number) - 1];
-    return value ? std::string_view(*value) : std::string_view();
+    return value(number);
+  }
+  // Cuts the value as pieceLengths says.
+  void columnPieces(int number, isci::FunctionRef<void(std::string_view, bool)> piece) override {
+    calls.push_back("pieces " + std::to_string(number));
+    const std::string_view text = value(number);
+    for (std::size_t at = 0, k = 0; at < text.size();) {
+      const std::size_t length =
+          std::min(pieceLengths.empty() ? text.size() : pieceLengths[k++ % pieceLengths.size()],
+                   text.size() - at);
+      piece(text.substr(at, length), markLast && at + length == text.size());
+      at += length;
+    }
   }
   void closeStatement() override {
     calls.push_back("close");
@@ -70,8 +80,20 @@ class MemoryDatabase : public isci::SearchDatabase {
   std::vector<std::string> calls;
   bool busy = false;            // a search holds the database
   std::string dbms = "Memory";  // what dbmsName answers
+  // The lengths columnPieces cuts a value into, taken in turn and over again, at least one of
+  // them not 0 (none: the value whole); and whether it marks the last piece, as a driver that
+  // learns of the end only after a piece does not.
+  std::vector<std::size_t> pieceLengths;
+  bool markLast = true;
 
  private:
+  std::string_view value(int number) const {
+    const Row& row = rows_.at(current_ - 1);
+    if (number < 1 || static_cast<std::size_t>(number) > row.size()) return {};
+    const std::optional<std::string>& value = row[static_cast<std::size_t>(number) - 1];
+    return value ? std::string_view(*value) : std::string_view();
+  }
+
   void failIf(Step step, const char* what) const {
     if (failStep_ == step) throw std::runtime_error(what);
   }
