@@ -75,9 +75,13 @@ class CliDatabasesTest : public testing::Test {
     testsupport::Session session;
     const auto error = session.failingSearch(source, sink);
     std::string lines;
-    if (error)
-      for (const std::string& line : isci::errorLines(*error))
-        lines += "isci-cli: " + database + ": " + line + "\n";
+    if (!error) return lines;
+    // A search that could not connect says where it tried first.
+    if (!session.db.connected())
+      lines = "isci-cli: could not connect to server '" + request.server + "', database '" +
+              database + "'\n";
+    for (const std::string& line : isci::errorLines(*error))
+      lines += "isci-cli: " + database + ": " + line + "\n";
     return lines;
   }
 

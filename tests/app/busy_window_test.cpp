@@ -230,7 +230,10 @@ class BusyWindowTest : public QObject {
     }
     QVERIFY2(said.contains("sleeping\n"), said.constData());
 
-    const qint64 bound = std::chrono::milliseconds(isci::kStopGrace).count() + 1000;
+    // A build under ThreadSanitizer runs several times slower; scripts/test --tsan gives its
+    // timings the slack it names.
+    const qint64 slack = qEnvironmentVariableIntValue("ISCI_TIMING_SLACK_MS");
+    const qint64 bound = std::chrono::milliseconds(isci::kStopGrace).count() + 1000 + slack;
     bool ended = false;
     QElapsedTimer sinceClose;
     {
