@@ -19,7 +19,7 @@ namespace isci {
 class RowSearch {
  public:
   // Takes each accepted line as found(n, line), n its number from 1; false wants no more lines
-  // of the row.
+  // of the row. `found` must outlive the search, which only refers to it.
   using Found = FunctionRef<bool(std::size_t, std::string_view)>;
 
   RowSearch(const LineMatcher& matcher, Found found) noexcept : matcher_(matcher), found_(found) {}
