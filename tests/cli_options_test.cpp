@@ -188,7 +188,7 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
       {{"-t"}, "option requires an argument -- 't'"},
       {{"t", "--table"}, "option '--table' requires an argument"},
       {{"--col=x", "t"}, "invalid argument 'x' for '--color' (always, never or auto)"},
-      {{"--co", "t"}, "option '--co' is ambiguous; possibilities: '--color' '--colour' '--count'"},
+      {{"--co", "t"}, "option '--co' is ambiguous; possibilities: '--color' '--colour' '--count' '--context'"},
       {{"--m=1", "t"}, "option '--m' is ambiguous; possibilities: '--memo-field' '--max-count'"},
       {{"--cou=1", "t"}, "option '--count' doesn't allow an argument"},
       {{"--json", "-c", "t"}, "--json cannot be combined with -c (--count)"},

@@ -78,6 +78,8 @@ class WishingSink : public testsupport::RecordingSink {
   Next wish_;
 };
 
+// Past its last found line the limit still wants that line's after-context, as grep -m prints
+// it, unless the sink wanted no more of the row.
 TEST(LineLimit, PassesOnNoMoreThanItsFoundLinesAndThenWantsNothingMore) {
   const isci::LineMatcher matcher("a", "", true);
   const isci::FoundLine line{1, "Q", 1, "a", matcher};
@@ -86,11 +88,12 @@ TEST(LineLimit, PassesOnNoMoreThanItsFoundLinesAndThenWantsNothingMore) {
     Next wish;
     std::vector<Next> answers;  // to four lines in a row
   } cases[] = {
-      {2, Next::Line, {Next::Line, Next::Stop, Next::Stop, Next::Stop}},
+      {2, Next::Line, {Next::Line, Next::StopAfterContext, Next::Stop, Next::Stop}},
       {1, Next::Row, {Next::Stop, Next::Stop, Next::Stop, Next::Stop}},
       {3, Next::Row, {Next::Row, Next::Row, Next::Stop, Next::Stop}},
       {isci::LineLimit::kNone, Next::Line, {Next::Line, Next::Line, Next::Line, Next::Line}},
       {0, Next::Line, {Next::Stop, Next::Stop, Next::Stop, Next::Stop}},
+      {1, Next::Stop, {Next::Stop, Next::Stop, Next::Stop, Next::Stop}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.max);

@@ -3,7 +3,9 @@
 // The matching rules written out as plainly as they read, with no attention to speed: the
 // reference that the tool's fast row search is compared with, in the tests and the fuzz target.
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +78,44 @@ inline std::vector<std::pair<std::size_t, std::string>> foundLines(const std::st
   const std::vector<std::string> all = lines(text);
   for (std::size_t n = 1; n <= all.size(); ++n)
     if (matches(all[n - 1], c1, c2, trim)) out.emplace_back(n, all[n - 1]);
+  return out;
+}
+
+// A line that a search with context shows: found, or shown beside a found line.
+struct ShownLine {
+  bool found;
+  std::size_t number;
+  std::string line;
+  bool operator==(const ShownLine&) const = default;
+};
+
+// The lines of `text` that grep shows with -B `before` and -A `after`, in order: every line
+// that holds the lower-cased terms, up to `most` of them, and the lines within `before` before
+// and `after` after each. Past the last of `most`, the lines after it are shown as context
+// whether or not they hold the terms, as grep -m shows them.
+inline std::vector<ShownLine> shownLines(
+    const std::string& text, const std::string& c1, const std::string& c2, bool trim,
+    std::size_t before, std::size_t after,
+    std::size_t most = std::numeric_limits<std::size_t>::max()) {
+  const std::vector<std::string> all = lines(text);
+  enum Kind { None, Context, Found };
+  std::vector<Kind> kinds(all.size(), None);
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < all.size() && found < most; ++i)
+    if (matches(all[i], c1, c2, trim)) {
+      kinds[i] = Found;
+      ++found;
+    }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (kinds[i] != Found) continue;
+    const std::size_t first = i < before ? 0 : i - before;
+    const std::size_t last = std::min(all.size() - 1, i + std::min(after, all.size()));
+    for (std::size_t j = first; j <= last; ++j)
+      if (kinds[j] == None) kinds[j] = Context;
+  }
+  std::vector<ShownLine> out;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (kinds[i] != None) out.push_back({kinds[i] == Found, i + 1, all[i]});
   return out;
 }
 
