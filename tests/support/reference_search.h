@@ -120,13 +120,16 @@ inline std::vector<ShownLine> shownLines(
 }
 
 // The report line of line n: the key, the number, and the line without the bytes 0x00-0x20
-// at either end.
-inline std::string reportLine(const std::string& key, std::size_t n, const std::string& line) {
+// at either end; for a context line, with dashes in place of the equals signs.
+inline std::string reportLine(const std::string& key, std::size_t n, const std::string& line,
+                              bool found = true) {
   const auto blankOrControl = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   std::size_t first = 0, last = line.size();
   while (first < last && blankOrControl(line[first])) ++first;
   while (last > first && blankOrControl(line[last - 1])) --last;
-  return key + " ==== Line: " + std::to_string(n) + " ====> " + line.substr(first, last - first);
+  const std::string bar = found ? "====" : "----";
+  return key + " " + bar + " Line: " + std::to_string(n) + " " + bar + "> " +
+         line.substr(first, last - first);
 }
 
 }  // namespace reference
