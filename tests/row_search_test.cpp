@@ -107,10 +107,12 @@ Found pieceSearch(const std::string& text, const std::vector<std::size_t>& lengt
                   const std::string& term1, const std::string& term2, bool trim) {
   Found found;
   isci::LineMatcher matcher(term1, term2, trim);
-  isci::RowSearch search(matcher, [&found](std::size_t n, std::string_view line) {
+  // Named, since the search only refers to it.
+  const auto take = [&found](std::size_t n, std::string_view line) {
     found.emplace_back(n, std::string(line));
     return isci::Next::Line;
-  });
+  };
+  isci::RowSearch search(matcher, take);
   for (int row = 0; row < 2; ++row) {
     found.clear();
     for (std::size_t at = 0, k = 0; at < text.size();) {
@@ -166,16 +168,15 @@ std::vector<reference::ShownLine> contextSearch(const std::string& text,
   std::vector<reference::ShownLine> shown;
   isci::LineMatcher matcher(term1, term2, trim);
   std::size_t found = 0;
-  isci::RowSearch search(
-      matcher,
-      [&](std::size_t n, std::string_view line) {
-        shown.push_back({true, n, std::string(line)});
-        return ++found == most ? isci::Next::StopAfterContext : isci::Next::Line;
-      },
-      [&shown](std::size_t n, std::string_view line) {
-        shown.push_back({false, n, std::string(line)});
-      },
-      size);
+  // Named, since the search only refers to them.
+  const auto take = [&](std::size_t n, std::string_view line) {
+    shown.push_back({true, n, std::string(line)});
+    return ++found == most ? isci::Next::StopAfterContext : isci::Next::Line;
+  };
+  const auto beside = [&shown](std::size_t n, std::string_view line) {
+    shown.push_back({false, n, std::string(line)});
+  };
+  isci::RowSearch search(matcher, take, beside, size);
   for (int row = 0; row < 2; ++row) {
     shown.clear();
     found = 0;

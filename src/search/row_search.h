@@ -27,9 +27,11 @@ class LineReader;
 class RowSearch {
  public:
   // Takes each accepted line as found(n, line), n its number from 1, and answers what is wanted
-  // next (Row and Stop both want no more lines of the row).
+  // next (Row and Stop both want no more lines of the row). `found` must outlive the search,
+  // which only refers to it.
   using Found = FunctionRef<Next(std::size_t, std::string_view)>;
-  // Takes each line shown beside a found one as context(n, line).
+  // Takes each line shown beside a found one as context(n, line); it too must outlive the
+  // search.
   using Context = FunctionRef<void(std::size_t, std::string_view)>;
 
   // A search without context.
