@@ -113,7 +113,8 @@ void RowSearch::searchWithContext(LineReader& lines, const char* end, bool last)
 }
 
 void RowSearch::finish() {
-  // A line carried while an after-context is open was never searched.
+  // A carried line known to lack condition 1 ends no context: no line is marked so while an
+  // after-context is open.
   if (!done_ && !carry_.empty() && !carrySearched_) take(carry_);
   carry_.clear();
   lines_ = 0;

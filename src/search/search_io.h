@@ -48,7 +48,6 @@ struct ContextLine {
 struct ContextSize {
   std::size_t before = 0;
   std::size_t after = 0;
-  bool operator==(const ContextSize&) const = default;
 };
 
 // What a sink wants once it has a found line: the rest of the row's lines, only the rows
@@ -58,8 +57,8 @@ struct ContextSize {
 enum class Next { Line, Row, Stop, StopAfterContext };
 
 // Where a search writes its report: the two markers and the found lines between them, with
-// any context lines beside them, in order. A window can replace what it showed before; a stream can
-// only go on writing.
+// any context lines beside them, in order. A window can replace what it showed before; a
+// stream can only go on writing.
 class ReportSink {
  public:
   virtual ~ReportSink() = default;
