@@ -82,8 +82,8 @@ constexpr OptionEntry kOptions[] = {
      "(-A and -B win over it); groups of lines that do\n"
      "not follow each other are set apart by --"},
     {kJson, "json", no_argument, nullptr, nullptr,
-     "print JSON Lines: begin, match and end for each\n"
-     "matching row, and a summary"},
+     "print JSON Lines: begin, match, context and end for\n"
+     "each matching row, and a summary"},
     {kStats, "stats", no_argument, nullptr, nullptr,
      "after the output, print the numbers of found lines,\n"
      "matching rows and rows read, and the seconds taken"},
