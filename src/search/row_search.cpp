@@ -4,20 +4,6 @@
 
 namespace isci {
 
-namespace {
-
-// The context of a search that shows none, which never has a line to hand over.
-constexpr auto kNoContext = [](std::size_t, std::string_view) {};
-
-}  // namespace
-
-RowSearch::RowSearch(const LineMatcher& matcher, Found found) noexcept
-    : RowSearch(matcher, found, kNoContext, {}) {}
-
-RowSearch::RowSearch(const LineMatcher& matcher, Found found, Context context,
-                     ContextSize size) noexcept
-    : matcher_(matcher), found_(found), context_(context), size_(size), kept_(size.before) {}
-
 void RowSearch::add(std::string_view piece, bool last) {
   if (done_ || (piece.empty() && !last)) return;
   if (!piece.empty()) {
@@ -39,14 +25,7 @@ void RowSearch::add(std::string_view piece, bool last) {
     if (!take(carry_)) return;
     carry_.clear();
   }
-  if (size_.before == 0 && size_.after == 0)
-    search(lines, end, last);
-  else
-    searchWithContext(lines, end, last);
-}
-
-void RowSearch::search(LineReader& lines, const char* end, bool last) {
-  std::string_view line;
+  if (withContext_) return searchWithContext(lines, end, last);
   for (const char* from = lines.rest().data();;) {
     const char* const hit = matcher_.condition1().find(from, end);
     if (hit == end && last) break;

@@ -35,9 +35,16 @@ class RowSearch {
   using Context = FunctionRef<void(std::size_t, std::string_view)>;
 
   // A search without context.
-  RowSearch(const LineMatcher& matcher, Found found) noexcept;
+  RowSearch(const LineMatcher& matcher, Found found) noexcept
+      : RowSearch(matcher, found, kNoContext, {}) {}
   // A search that hands the lines around each found line to `context`, as `size` says.
-  RowSearch(const LineMatcher& matcher, Found found, Context context, ContextSize size) noexcept;
+  RowSearch(const LineMatcher& matcher, Found found, Context context, ContextSize size) noexcept
+      : matcher_(matcher),
+        found_(found),
+        context_(context),
+        size_(size),
+        withContext_(size.before != 0 || size.after != 0),
+        kept_(size.before) {}
   RowSearch(const RowSearch&) = delete;
   RowSearch& operator=(const RowSearch&) = delete;
 
@@ -49,8 +56,10 @@ class RowSearch {
   void finish();
 
  private:
-  // The rest of a piece after the carried line, without context and with it.
-  void search(LineReader& lines, const char* end, bool last);
+  // The context of a search that shows none, which never has a line to hand over.
+  static constexpr auto kNoContext = [](std::size_t, std::string_view) {};
+
+  // The rest of a piece after the carried line, when context is shown.
   void searchWithContext(LineReader& lines, const char* end, bool last);
 
   // Numbers a line and hands it on as found or context, or keeps it for the context before a
@@ -65,6 +74,7 @@ class RowSearch {
   Found found_;
   Context context_;
   ContextSize size_;
+  bool withContext_;            // lines before or after found lines are shown
   std::string carry_;           // the line the pieces so far left unfinished
   bool carrySearched_ = false;  // condition 1 is known to be absent from carry_
   std::size_t lines_ = 0;       // the row's lines ended so far
