@@ -22,7 +22,7 @@ std::size_t countMatchingLines(const std::vector<std::string>& texts, std::strin
   for (const std::string& text : texts)
     isci::forEachMatchingLine(text, matcher, [&count](std::size_t, std::string_view) {
       ++count;
-      return true;
+      return isci::Next::Line;
     });
   return count;
 }

@@ -101,6 +101,12 @@ TEST_F(CliDatabasesTest, EachDatabaseIsSearchedInTurnWithItsNameBeforeEveryKey) 
        kBegin + main_ + ":Q-1 ==== Line: 2 ====> from T1\n" + kEnd + kBegin + other_ +
            ":R-7 ==== Line: 1 ====> from other\n" + kEnd},
       {{"-l", "from"}, 0, main_ + ":Q-1\n" + other_ + ":R-7\n"},
+      // each report's groups are its own: no "--" after a BEGIN
+      {{"-B", "1", "from"},
+       0,
+       kBegin + main_ + ":Q-1 ---- Line: 1 ----> select a\n" + main_ +
+           ":Q-1 ==== Line: 2 ====> from T1\n" + kEnd + kBegin + other_ +
+           ":R-7 ==== Line: 1 ====> from other\n" + kEnd},
       {{"other"},
        0,
        kBegin + kEnd + kBegin + other_ + ":R-7 ==== Line: 1 ====> from other\n" + kEnd},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,6 +172,37 @@ TEST(CliOptions, OutputFormsAndTheMaxCountAsGrepReadsIt) {
   }
 }
 
+// -A and -B win over -C in whichever order they come, as in grep.
+TEST(CliOptions, ContextLengthsAsGrepReadsThem) {
+  using Size = isci::ContextSize;
+  const std::optional<Size> none;
+  const struct {
+    Args args;
+    std::optional<Size> context;
+  } cases[] = {
+      {{"t"}, none},
+      {{"-A", "2", "t"}, Size{0, 2}},
+      {{"-B2", "t"}, Size{2, 0}},
+      {{"--context=3", "t"}, Size{3, 3}},
+      {{"-C", "0", "t"}, Size{0, 0}},
+      {{"-C3", "-A1", "t"}, Size{3, 1}},
+      {{"-A1", "-C3", "t"}, Size{3, 1}},
+      {{"-B1", "-C3", "-B4", "t"}, Size{4, 3}},
+      {{"--after=1", "--before= +2", "t"}, Size{2, 1}},
+      {{"-A", "99999999999999999999999", "t"}, Size{0, std::numeric_limits<std::size_t>::max()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const isci::CliOptions options = isci::parseCliOptions(c.args);
+    ASSERT_EQ(options.action, Action::Search) << options.error;
+    EXPECT_EQ(options.context.has_value(), c.context.has_value());
+    if (options.context && c.context) {
+      EXPECT_EQ(options.context->before, c.context->before);
+      EXPECT_EQ(options.context->after, c.context->after);
+    }
+  }
+}
+
 TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
   // -m is grep's now; a NUM that is no number may be a column named as before.
   const char* const kMemoFieldHint =
@@ -188,9 +220,15 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
       {{"-t"}, "option requires an argument -- 't'"},
       {{"t", "--table"}, "option '--table' requires an argument"},
       {{"--col=x", "t"}, "invalid argument 'x' for '--color' (always, never or auto)"},
-      {{"--co", "t"}, "option '--co' is ambiguous; possibilities: '--color' '--colour' '--count'"},
+      {{"--co", "t"},
+       "option '--co' is ambiguous; possibilities: '--color' '--colour' '--count' '--context'"},
       {{"--m=1", "t"}, "option '--m' is ambiguous; possibilities: '--memo-field' '--max-count'"},
       {{"--cou=1", "t"}, "option '--count' doesn't allow an argument"},
+      {{"-A", "x", "t"}, "x: invalid context length argument"},
+      {{"-C", "-1", "t"}, "-1: invalid context length argument"},
+      {{"--before-context=", "t"}, ": invalid context length argument"},
+      {{"-B2x", "t"}, "2x: invalid context length argument"},
+      {{"t", "-B"}, "option requires an argument -- 'B'"},
       {{"--json", "-c", "t"}, "--json cannot be combined with -c (--count)"},
       {{"-l", "--json", "t"}, "--json cannot be combined with -l (--keys)"},
       {{"--no-trim=yes", "t"}, "option '--no-trim' doesn't allow an argument"},
@@ -268,6 +306,8 @@ TEST(CliOptions, HelpNamesEachListedOptionInTheFormsItTakes) {
            "\n  -d, --database=DATABASE    database (default \"msVelmora\"); given more than "
            "once,\n                             each is searched in turn\n",
            "\n  -m, --max-count=NUM        stop after NUM found lines",
+           "\n  -A, --after-context=NUM    print NUM lines of the row's text after each found\n",
+           "\n  -C, --context=NUM          print NUM lines before and after each found line\n",
            "\n      --json                 print JSON Lines",
            "\n      --version              show the version\n",
        })

@@ -1,7 +1,8 @@
 // isci-cli against GNU grep on the same texts: every row's text is written to a file named by
 // its key, grep -n -i -F runs over the files in row order, and isci-cli --no-trim gets the same
 // options; each case says how grep's answer maps to ours. grep runs in the C locale, where -i
-// folds the ASCII letters alone, as the search does.
+// folds the ASCII letters alone, as the search does. grep's "--" between groups of lines maps
+// to ours as it is, between files as between rows.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -107,23 +108,35 @@ class GrepDifferentialTest : public testing::Test {
     for (std::size_t i = 0; i < files; ++i) args.push_back(file(keys_[i]));
     testsupport::CliResult grep = testsupport::runProgram("grep", args, {"LC_ALL=C"});
 
-    const bool counts = has(c.options, "-c");
-    std::string ours = counts ? "" : testsupport::kBeginPrinted;
+    const bool keys = has(c.options, "-l");
+    const bool counts = !keys && has(c.options, "-c");
+    const bool report = !keys && !counts;
+    std::string ours = report ? testsupport::kBeginPrinted : "";
     std::size_t at = 0;
     for (std::size_t end; (end = grep.out.find('\n', at)) != std::string::npos; at = end + 1) {
-      // "FILE:N" for -c, "FILE:N:TEXT" for a found line
-      const GrepLine line = split(std::string_view(grep.out.data() + at, end - at));
+      const std::string_view printed(grep.out.data() + at, end - at);
+      if (keys) {
+        ours += std::string(printed.substr(dir_.size() + 1)) + "\n";
+        continue;
+      }
+      if (printed == isci::kGroupSeparator) {
+        ours += std::string(printed) + "\n";
+        continue;
+      }
+      // "FILE:N" for -c, "FILE:N:TEXT" for a found line, "FILE-N-TEXT" for a context line
+      const GrepLine line = split(printed);
       if (counts) {
         if (line.rest != "0") ours += line.key + ":" + std::string(line.rest) + "\n";
         continue;
       }
       std::string_view rest = line.rest;
-      const std::string_view number = rest.substr(0, rest.find(':'));
+      const std::string_view number = rest.substr(0, rest.find(line.separator));
       rest.remove_prefix(number.size() + 1);
-      ours += line.key + " ==== Line: " + std::string(number) + " ====> " +
+      const std::string bar = line.separator == ':' ? "====" : "----";
+      ours += line.key + " " + bar + " Line: " + std::string(number) + " " + bar + "> " +
               std::string(isci::displayText(rest)) + "\n";
     }
-    if (!counts) ours += testsupport::kEndPrinted;
+    if (report) ours += testsupport::kEndPrinted;
     grep.out = ours;
     return grep;
   }
@@ -160,6 +173,21 @@ TEST_F(GrepDifferentialTest, FindsTheLinesGrepFinds) {
     cases.push_back({{"-m", "1"}, term, Scope::FirstRow});
     cases.push_back({{"-m", "2"}, term, Scope::FirstRow});
     cases.push_back({{"-c", "-m", "2"}, term, Scope::FirstRow});
+  }
+  // Context: groups that meet, overlap or lie apart, in a row and across rows, with found lines
+  // inside another's context; -A/-B win over -C; -A 0 sets groups apart alone; -c and -l leave
+  // context out; after -m's last found line its after-context still comes, found lines in it
+  // shown as context.
+  const std::vector<std::vector<std::string>> contexts = {
+      {"-A", "1"}, {"-B", "1"},        {"-C", "1"}, {"-C", "2"},       {"-B", "3", "-A", "0"},
+      {"-A", "0"}, {"-A2", "-C", "0"}, {"-C", "9"}, {"-c", "-C", "1"}, {"-l", "-B", "2"}};
+  for (const char* term : {"status", "a", "where", "from", "nowhere"})
+    for (const std::vector<std::string>& options : contexts) cases.push_back({options, term});
+  for (const char* term : {"status", "a", "s"}) {
+    cases.push_back({{"-m", "1", "-A", "2"}, term, Scope::FirstRow});
+    cases.push_back({{"-m", "2", "-C", "1"}, term, Scope::FirstRow});
+    cases.push_back({{"-m", "1", "-B", "1"}, term, Scope::FirstRow});
+    cases.push_back({{"-c", "-m", "1", "-A", "3"}, term, Scope::FirstRow});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options) + " " + c.term +

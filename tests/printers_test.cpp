@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/json_printer.h"
@@ -17,6 +18,7 @@
 #include "cli/search_stats.h"
 #include "search/line_matcher.h"
 #include "search/report_line.h"
+#include "support/markers.h"
 #include "support/printed_text.h"
 #include "support/recording.h"
 
@@ -32,6 +34,73 @@ void report(isci::ReportSink& sink, const std::vector<isci::FoundLine>& found) {
   for (const isci::FoundLine& line : found) sink.addFound(line);
   sink.addMarker(isci::kEndMarker);
   sink.finish();
+}
+
+// A found or a context line.
+using Shown = std::variant<isci::FoundLine, isci::ContextLine>;
+
+// Hands `shown` to `sink` between the markers and ends the report, as a search with context
+// does.
+void reportShown(isci::ReportSink& sink, const std::vector<Shown>& shown) {
+  sink.startReport();
+  sink.addMarker(isci::kBeginMarker);
+  for (const Shown& line : shown) {
+    if (const auto* found = std::get_if<isci::FoundLine>(&line))
+      sink.addFound(*found);
+    else
+      sink.addContext(std::get<isci::ContextLine>(line));
+  }
+  sink.addMarker(isci::kEndMarker);
+  sink.finish();
+}
+
+// Lines that do not follow the one before in the same row begin a new group, set apart by
+// "--" as grep sets its groups apart, also between rows (two rows with the same key included)
+// but never before a report's first line; without context no separator is printed.
+TEST(ReportPrinter, SetsApartGroupsOfLinesThatDoNotFollowEachOther) {
+  const isci::LineMatcher matcher("b", "", true);
+  const std::vector<Shown> shown = {
+      isci::ContextLine{1, "K", 1, " a "},      isci::FoundLine{1, "K", 2, "b", matcher},
+      isci::ContextLine{1, "K", 3, "c"},        isci::ContextLine{1, "K", 6, "d"},
+      isci::FoundLine{1, "K", 7, "b", matcher}, isci::FoundLine{2, "K", 8, "b", matcher},
+      isci::FoundLine{3, "M", 1, "b", matcher}, isci::ContextLine{3, "M", 2, ""},
+  };
+  const std::string lines =
+      "K ---- Line: 1 ----> a\n"
+      "K ==== Line: 2 ====> b\n"
+      "K ---- Line: 3 ----> c\n"
+      "--\n"
+      "K ---- Line: 6 ----> d\n"
+      "K ==== Line: 7 ====> b\n"
+      "--\n"
+      "K ==== Line: 8 ====> b\n"
+      "--\n"
+      "M ==== Line: 1 ====> b\n"
+      "M ---- Line: 2 ----> \n";
+  testsupport::PrintedText printed;
+  isci::ReportPrinter printer(printed.output, false, false, true);
+  reportShown(printer, shown);
+  reportShown(printer, shown);
+  const std::string once = testsupport::kBeginPrinted + lines + testsupport::kEndPrinted;
+  EXPECT_EQ(printed.text(), once + once) << "a new report starts without a separator";
+
+  testsupport::PrintedText plain;
+  isci::ReportPrinter noContext(plain.output, false);
+  report(noContext, {std::get<isci::FoundLine>(shown[1]), std::get<isci::FoundLine>(shown[4])});
+  EXPECT_EQ(plain.text(), testsupport::kBeginPrinted + "K ==== Line: 2 ====> b\n" +
+                              "K ==== Line: 7 ====> b\n" + testsupport::kEndPrinted);
+
+  testsupport::PrintedText colored;
+  isci::ReportPrinter coloredReport(colored.output, true, false, true);
+  reportShown(coloredReport, {shown[2], shown[3]});
+  EXPECT_EQ(colored.text(),
+            testsupport::kBeginPrinted +
+                "\33[35m\33[KK\33[m\33[K\33[36m\33[K ---- Line: \33[m\33[K\33[32m\33[K3\33[m\33[K"
+                "\33[36m\33[K ----> \33[m\33[Kc\n"
+                "\33[36m\33[K--\33[m\33[K\n"
+                "\33[35m\33[KK\33[m\33[K\33[36m\33[K ---- Line: \33[m\33[K\33[32m\33[K6\33[m\33[K"
+                "\33[36m\33[K ----> \33[m\33[Kd\n" +
+                testsupport::kEndPrinted);
 }
 
 TEST(CountPrinter, PrintsEachRowWithFoundLinesAsGrepCountsAFile) {
@@ -78,6 +147,8 @@ class WishingSink : public testsupport::RecordingSink {
   Next wish_;
 };
 
+// Past its last found line the limit still wants that line's after-context, as grep -m prints
+// it, unless the sink wanted no more of the row.
 TEST(LineLimit, PassesOnNoMoreThanItsFoundLinesAndThenWantsNothingMore) {
   const isci::LineMatcher matcher("a", "", true);
   const isci::FoundLine line{1, "Q", 1, "a", matcher};
@@ -86,11 +157,12 @@ TEST(LineLimit, PassesOnNoMoreThanItsFoundLinesAndThenWantsNothingMore) {
     Next wish;
     std::vector<Next> answers;  // to four lines in a row
   } cases[] = {
-      {2, Next::Line, {Next::Line, Next::Stop, Next::Stop, Next::Stop}},
+      {2, Next::Line, {Next::Line, Next::StopAfterContext, Next::Stop, Next::Stop}},
       {1, Next::Row, {Next::Stop, Next::Stop, Next::Stop, Next::Stop}},
       {3, Next::Row, {Next::Row, Next::Row, Next::Stop, Next::Stop}},
       {isci::LineLimit::kNone, Next::Line, {Next::Line, Next::Line, Next::Line, Next::Line}},
       {0, Next::Line, {Next::Stop, Next::Stop, Next::Stop, Next::Stop}},
+      {1, Next::Stop, {Next::Stop, Next::Stop, Next::Stop, Next::Stop}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.max);
@@ -139,14 +211,17 @@ std::vector<Json> messages(const std::string& printed) {
   return out;
 }
 
+// A row begins at its first line of either kind, and its "end" counts the found lines alone.
 TEST(JsonPrinter, PrintsRipgrepsMessagesForRowsWithTextOrBytes) {
   // Trimmed, "fromt" is found across blanks; the ranges count bytes of the raw line.
   const isci::LineMatcher matcher("fromt", "", true);
   testsupport::PrintedText printed;
   isci::JsonPrinter json(printed.output);
-  report(json, {{1, "Q-1", 2, "  FROM  Tab ", matcher},
-                {4, "\xE8-4", 1, "from t \xE8 fromt", matcher},
-                {4, "\xE8-4", 3, "fromt", matcher}});
+  reportShown(json, {isci::ContextLine{1, "Q-1", 1, "select *"},
+                     isci::FoundLine{1, "Q-1", 2, "  FROM  Tab ", matcher},
+                     isci::FoundLine{4, "\xE8-4", 1, "from t \xE8 fromt", matcher},
+                     isci::ContextLine{4, "\xE8-4", 2, "\xE8"},
+                     isci::FoundLine{4, "\xE8-4", 3, "fromt", matcher}});
   json.endSearch({.rowsRead = 7, .rowsWithFound = 2, .foundLines = 3},
                  std::chrono::milliseconds(1500));
 
@@ -154,6 +229,13 @@ TEST(JsonPrinter, PrintsRipgrepsMessagesForRowsWithTextOrBytes) {
   const Json cp1250Key = {{"bytes", isci::base64("\xE8-4")}};
   const std::vector<Json> expected = {
       {{"type", "begin"}, {"data", {{"key", {{"text", "Q-1"}}}, {"row", 1}}}},
+      {{"type", "context"},
+       {"data",
+        {{"key", {{"text", "Q-1"}}},
+         {"row", 1},
+         {"lines", {{"text", "select *"}}},
+         {"line_number", 1},
+         {"submatches", Json::array()}}}},
       {{"type", "match"},
        {"data",
         {{"key", {{"text", "Q-1"}}},
@@ -173,6 +255,13 @@ TEST(JsonPrinter, PrintsRipgrepsMessagesForRowsWithTextOrBytes) {
          {"submatches",
           {{{"match", {{"text", "from t"}}}, {"start", 0}, {"end", 6}},
            {{"match", {{"text", "fromt"}}}, {"start", 9}, {"end", 14}}}}}}},
+      {{"type", "context"},
+       {"data",
+        {{"key", cp1250Key},
+         {"row", 4},
+         {"lines", {{"bytes", isci::base64("\xE8")}}},
+         {"line_number", 2},
+         {"submatches", Json::array()}}}},
       {{"type", "match"},
        {"data",
         {{"key", cp1250Key},

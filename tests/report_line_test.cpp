@@ -16,6 +16,7 @@ struct ReportCase {
   std::size_t lineNumber;
   std::string line;
   std::string report;
+  isci::LineKind kind = isci::LineKind::Found;
 };
 
 // Printed by name: GoogleTest would otherwise dump the bytes, padding included.
@@ -26,7 +27,7 @@ class ReportLineTest : public testing::TestWithParam<ReportCase> {};
 TEST_P(ReportLineTest, Formats) {
   const ReportCase& c = GetParam();
   std::string report = "kept ";
-  isci::appendReportLine(report, c.key, c.lineNumber, c.line);
+  isci::appendReportLine(report, c.key, c.lineNumber, c.line, nullptr, {}, c.kind);
   EXPECT_EQ(report, "kept " + c.report) << "appended to what was there";
 }
 
@@ -44,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"HighBytesNeverTrimmed", "k", 1, "\xA0x\xA0", "k ==== Line: 1 ====> \xA0x\xA0"},
         ReportCase{"BlankLineShowsEmpty", "k", 7, " \t ", "k ==== Line: 7 ====> "},
         ReportCase{"EmptyKey", "", 12, "x", " ==== Line: 12 ====> x"},
-        ReportCase{"LargeLineNumberUnpadded", "k", 1234567, "x", "k ==== Line: 1234567 ====> x"}),
+        ReportCase{"LargeLineNumberUnpadded", "k", 1234567, "x", "k ==== Line: 1234567 ====> x"},
+        ReportCase{"ContextLine", "A-1", 4, "\t from T ", "A-1 ---- Line: 4 ----> from T",
+                   isci::LineKind::Context}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Markers, AreFortySevenCharactersAround) {

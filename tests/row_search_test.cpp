@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -9,6 +10,14 @@
 
 #include "search/line_matcher.h"
 #include "support/reference_search.h"
+
+namespace reference {
+
+void PrintTo(const ShownLine& line, std::ostream* out) {
+  *out << (line.found ? "found " : "context ") << line.number << " \"" << line.line << "\"";
+}
+
+}  // namespace reference
 
 namespace {
 
@@ -21,7 +30,7 @@ Found rowSearch(const std::string& text, const std::string& term1, const std::st
   isci::LineMatcher matcher(term1, term2, trim);
   isci::forEachMatchingLine(text, matcher, [&found](std::size_t n, std::string_view line) {
     found.emplace_back(n, std::string(line));
-    return true;
+    return isci::Next::Line;
   });
   return found;
 }
@@ -101,7 +110,7 @@ Found pieceSearch(const std::string& text, const std::vector<std::size_t>& lengt
   // Named, since the search only refers to it.
   const auto take = [&found](std::size_t n, std::string_view line) {
     found.emplace_back(n, std::string(line));
-    return true;
+    return isci::Next::Line;
   };
   isci::RowSearch search(matcher, take);
   for (int row = 0; row < 2; ++row) {
@@ -145,6 +154,72 @@ TEST(RowSearch, FindsTheSameLinesInATextHandedOverInPieces) {
       }
     }
     cuts.resize(10);
+  }
+}
+
+// A row's text searched with context as a driver hands it over, in pieces of the given lengths
+// taken in turn (none: whole), twice with the same search, as two rows. After `most` found
+// lines the search wants only the context after the last.
+std::vector<reference::ShownLine> contextSearch(const std::string& text,
+                                                const std::vector<std::size_t>& lengths,
+                                                bool markLast, const std::string& term1,
+                                                const std::string& term2, bool trim,
+                                                isci::ContextSize size, std::size_t most) {
+  std::vector<reference::ShownLine> shown;
+  isci::LineMatcher matcher(term1, term2, trim);
+  std::size_t found = 0;
+  // Named, since the search only refers to them.
+  const auto take = [&](std::size_t n, std::string_view line) {
+    shown.push_back({true, n, std::string(line)});
+    return ++found == most ? isci::Next::StopAfterContext : isci::Next::Line;
+  };
+  const auto beside = [&shown](std::size_t n, std::string_view line) {
+    shown.push_back({false, n, std::string(line)});
+  };
+  isci::RowSearch search(matcher, take, beside, size);
+  for (int row = 0; row < 2; ++row) {
+    shown.clear();
+    found = 0;
+    for (std::size_t at = 0, k = 0; at < text.size();) {
+      const std::size_t length =
+          lengths.empty() ? text.size() : std::min(lengths[k++ % lengths.size()], text.size() - at);
+      search.add(std::string_view(text).substr(at, length), markLast && at + length == text.size());
+      at += length;
+    }
+    search.finish();
+  }
+  return shown;
+}
+
+// Random texts of many short lines, cut into pieces of random lengths, so that the lines
+// before a found line often lie in pieces already gone, a found line's after-context runs into
+// later pieces, and groups meet, overlap and hold found lines of their own.
+TEST(RowSearch, ShowsTheLinesAroundFoundLinesAsGrepDoes) {
+  std::mt19937 random(7);
+  const std::string textBytes = "aAbB \r\n\n";
+  const auto draw = [&random](const std::string& bytes, std::size_t size) {
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) out += bytes[random() % bytes.size()];
+    return out;
+  };
+  constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = draw(textBytes, random() % 80);
+    if (!text.empty() && random() % 10 == 0) text[random() % text.size()] = '\0';
+    const std::string term1 = draw("ab", 1 + random() % 2);
+    const std::string term2 = random() % 3 == 0 ? draw("ab", 1) : "";
+    const bool trim = random() % 2 == 0;
+    const isci::ContextSize size{random() % 4, random() % 4};
+    const std::size_t most = random() % 3 == 0 ? 1 + random() % 3 : kAll;
+    std::vector<std::size_t> lengths;
+    if (random() % 4 != 0)
+      for (std::size_t i = 0, n = 1 + random() % 3; i < n; ++i) lengths.push_back(1 + random() % 9);
+    const bool markLast = random() % 2 == 0;
+    ASSERT_EQ(contextSearch(text, lengths, markLast, term1, term2, trim, size, most),
+              reference::shownLines(text, term1, term2, trim, size.before, size.after, most))
+        << "text \"" << text << "\" cut " << testing::PrintToString(lengths) << " terms \"" << term1
+        << "\", \"" << term2 << "\" trim " << trim << " -B " << size.before << " -A " << size.after
+        << " -m " << most << " last marked " << markLast;
   }
 }
 

@@ -186,6 +186,7 @@ TEST(SearchSteps, TheSinkSaysWhetherTheRowAndTheSearchGoOn) {
       {isci::Next::Line, {kBegin, kFound[0], kFound[1], kFound[2], kEnd}, 4, 3, 2, false},
       {isci::Next::Row, {kBegin, kFound[0], kFound[2], kEnd}, 4, 3, 2, false},
       {isci::Next::Stop, {kBegin, kFound[0], kEnd}, 1, 1, 1, true},
+      {isci::Next::StopAfterContext, {kBegin, kFound[0], kEnd}, 1, 1, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.wish));
@@ -202,6 +203,39 @@ TEST(SearchSteps, TheSinkSaysWhetherTheRowAndTheSearchGoOn) {
               static_cast<std::ptrdiff_t>(c.nextCalls));
     EXPECT_EQ(database.calls.back(), "close");
     EXPECT_EQ(sink.finishes, 1);
+  }
+}
+
+// Context lines come from the found line's own row, handed over in pieces, with its key; a
+// sink that wants nothing more but the context after a found line gets those lines, found or
+// not, and the search then ends.
+TEST(SearchSteps, ContextLinesComeFromTheFoundLinesOwnRow) {
+  const struct {
+    isci::Next wish;
+    isci::ContextSize context;
+    Lines lines;
+    bool stoppedEarly;
+  } cases[] = {
+      {isci::Next::Line,
+       {1, 1},
+       {kBegin, "A-1 ---- Line: 1 ----> select x", kFound[0], kFound[1], kFound[2], kEnd},
+       false},
+      {isci::Next::StopAfterContext,
+       {0, 5},
+       {kBegin, kFound[0], "A-1 ---- Line: 3 ----> from u", kEnd},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.wish));
+    MemoryDatabase database(rows());
+    database.pieceLengths = {4};
+    testsupport::BoxSource source(request());
+    WishingSink sink(c.wish);
+    const isci::SearchSummary summary =
+        isci::runSearch(database, source, sink, isci::SearchTarget::Table, c.context);
+    EXPECT_EQ(sink.lines, c.lines);
+    EXPECT_EQ(summary.stoppedEarly, c.stoppedEarly);
+    EXPECT_EQ(database.calls.back(), "close");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "search/start_up.h"
 
@@ -70,9 +71,19 @@ constexpr OptionEntry kOptions[] = {
     {'q', "quiet", no_argument, nullptr, nullptr, "print nothing; stop at the first found line"},
     {'m', "max-count", required_argument, "NUM", nullptr,
      "stop after NUM found lines, counted over all rows"},
+    {'A', "after-context", required_argument, "NUM", nullptr,
+     "print NUM lines of the row's text after each found\n"
+     "line, as KEY ---- Line: N ----> TEXT"},
+    {'B', "before-context", required_argument, "NUM", nullptr,
+     "print NUM lines of the row's text before each found\n"
+     "line"},
+    {'C', "context", required_argument, "NUM", nullptr,
+     "print NUM lines before and after each found line\n"
+     "(-A and -B win over it); groups of lines that do\n"
+     "not follow each other are set apart by --"},
     {kJson, "json", no_argument, nullptr, nullptr,
-     "print JSON Lines: begin, match and end for each\n"
-     "matching row, and a summary"},
+     "print JSON Lines: begin, match, context and end for\n"
+     "each matching row, and a summary"},
     {kStats, "stats", no_argument, nullptr, nullptr,
      "after the output, print the numbers of found lines,\n"
      "matching rows and rows read, and the seconds taken"},
@@ -218,6 +229,18 @@ bool parseMaxCount(const char* text, std::optional<std::size_t>& maxCount) {
   return true;
 }
 
+// Reads a context length as grep does: decimal, after blanks and a sign if any; one too large
+// to count to stands for every line. A negative NUM is refused.
+bool parseContextLength(const char* text, std::size_t& length) {
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || value < 0) return false;
+  length =
+      errno == ERANGE ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(value);
+  return true;
+}
+
 bool parseColor(const char* value, ColorWhen& color) {
   if (!value || std::strcmp(value, "auto") == 0)
     color = ColorWhen::Auto;
@@ -269,6 +292,8 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
   optind = 0;
   opterr = 0;
   const OptionEntry* tableOption = nullptr;  // the last option given that names the table
+  // -A and -B win over -C whatever their order, as in grep; a later one of a kind wins.
+  std::optional<std::size_t> after, before, both;
   for (;;) {
     const int result = getopt_long(argc, argv.data(), shortOptions(), longOptions(), nullptr);
     if (result == -1) break;
@@ -302,6 +327,15 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
           return refused;
         }
         break;
+      case 'A':
+      case 'B':
+      case 'C': {
+        std::size_t length = 0;
+        if (!parseContextLength(optarg, length))
+          return usageError(std::string(optarg) + ": invalid context length argument");
+        (result == 'A' ? after : result == 'B' ? before : both) = length;
+        break;
+      }
       case kJson:
         options.json = true;
         break;
@@ -325,6 +359,9 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
         return refusal(result, optopt, argv[optind - 1]);
     }
   }
+  if (after || before || both)
+    options.context =
+        ContextSize{before.value_or(both.value_or(0)), after.value_or(both.value_or(0))};
   if (options.objects && tableOption)
     return usageError("option '--" + std::string(tableOption->name) +
                       "' cannot be used with '--objects'");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/search_io.h"
 #include "search/search_request.h"
 
 namespace isci {
@@ -30,6 +31,9 @@ struct CliOptions {
   bool stats = false;  // print the whole search's numbers after the output
   // The found lines after which the search stops, in all rows together; none: no limit.
   std::optional<std::size_t> maxCount;
+  // The lines shown around each found line, when -A, -B or -C was given (even as 0, which
+  // still sets groups apart); none: no context.
+  std::optional<ContextSize> context;
 };
 
 // Parses the arguments after the program name as grep parses its own: options and terms in

@@ -28,6 +28,11 @@ Next JsonPrinter::addFound(const FoundLine& found) {
   return Next::Line;
 }
 
+void JsonPrinter::addContext(const ContextLine& context) {
+  enter(context.row, context.key);
+  printLine("context", context.number, context.line, {});
+}
+
 void JsonPrinter::printLine(std::string_view type, std::size_t number, std::string_view line,
                             std::span<const Span> places) {
   Json submatches = Json::array();

@@ -12,15 +12,17 @@
 namespace isci {
 
 // Prints the search as JSON Lines in ripgrep's message kinds, a row standing where ripgrep has a
-// file: "begin" at a row's first found line, "match" for each found line, "end" once the row is
-// done, and a "summary" when the search has ended without a failure. Texts that are not UTF-8
-// are written as ripgrep writes them, {"bytes": Base64} in place of {"text": ...}.
+// file: "begin" at a row's first found or context line, "match" for each found line, "context"
+// for each context line, "end" once the row is done, and a "summary" when the search has ended
+// without a failure. Texts that are not UTF-8 are written as ripgrep writes them,
+// {"bytes": Base64} in place of {"text": ...}.
 class JsonPrinter : public RowPrinter {
  public:
   explicit JsonPrinter(LineOutput& output) noexcept : RowPrinter(output, false) {}
 
   void addMarker(std::string_view) override {}
   Next addFound(const FoundLine& found) override;
+  void addContext(const ContextLine& context) override;
   void endSearch(const SearchSummary& summary, std::chrono::nanoseconds elapsed) override;
 
  private:

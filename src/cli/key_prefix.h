@@ -7,8 +7,8 @@
 
 namespace isci {
 
-// Hands everything on to another sink, each found line's key led by a prefix, as grep leads
-// each line with its file's name when it reads several files.
+// Hands everything on to another sink, each found or context line's key led by a prefix, as
+// grep leads each line with its file's name when it reads several files.
 class KeyPrefixSink : public ReportSink {
  public:
   // Passes to `inner`, prefixing keys with `prefix`.
@@ -18,9 +18,13 @@ class KeyPrefixSink : public ReportSink {
   void startReport() override { inner_.startReport(); }
   void addMarker(std::string_view marker) override { inner_.addMarker(marker); }
   Next addFound(const FoundLine& found) override;
+  void addContext(const ContextLine& context) override;
   void finish() noexcept override { inner_.finish(); }
 
  private:
+  // `key` led by the prefix, valid until the next call.
+  std::string_view prefixed(std::string_view key);
+
   ReportSink& inner_;
   std::string prefix_;
   std::string key_;

@@ -5,7 +5,8 @@ namespace isci {
 Next LineLimit::addFound(const FoundLine& found) {
   if (found_ >= max_) return Next::Stop;
   const Next next = sink_.addFound(found);
-  return ++found_ >= max_ ? Next::Stop : next;
+  if (++found_ < max_) return next;
+  return next == Next::Line ? Next::StopAfterContext : Next::Stop;
 }
 
 }  // namespace isci

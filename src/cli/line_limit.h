@@ -9,7 +9,9 @@
 namespace isci {
 
 // Passes a search's report on to `sink` and counts its found lines; once `max` of them have
-// gone, in all rows together, it passes on no more and wants no more, whatever `sink` wanted.
+// gone, in all rows together, it passes on no more and wants no more but the context after the
+// last one (as grep -m prints its trailing context), or nothing when `sink` wanted no more of
+// the row.
 class LineLimit : public ReportSink {
  public:
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
@@ -20,6 +22,7 @@ class LineLimit : public ReportSink {
   void startReport() override { sink_.startReport(); }
   void addMarker(std::string_view marker) override { sink_.addMarker(marker); }
   Next addFound(const FoundLine& found) override;
+  void addContext(const ContextLine& context) override { sink_.addContext(context); }
   void finish() noexcept override { sink_.finish(); }
 
   // The found lines passed on so far.

@@ -56,8 +56,15 @@ void sayUnreachable(const std::string& program, const isci::SearchRequest& reque
                request.server.c_str(), request.database.c_str());
 }
 
+// The context lines the printer for the options shows: none with -q, -l or -c, as grep.
+isci::ContextSize contextShown(const isci::CliOptions& options) {
+  if (options.quiet || options.keysOnly || options.count) return {};
+  return options.context.value_or(isci::ContextSize{});
+}
+
 // The printer for the options: nothing with -q, JSON, the keys with -l (which wins over -c, as
-// in grep), the counts, or the report; coloured when asked.
+// in grep), the counts, or the report, its groups set apart when context was asked for; coloured
+// when asked.
 std::unique_ptr<isci::LinePrinter> printerFor(const isci::CliOptions& options,
                                               isci::LineOutput& output) {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
@@ -68,7 +75,8 @@ std::unique_ptr<isci::LinePrinter> printerFor(const isci::CliOptions& options,
       isci::colorWanted(options.color, terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
   if (options.keysOnly) return std::make_unique<isci::KeyPrinter>(output, color, options.stats);
   if (options.count) return std::make_unique<isci::CountPrinter>(output, color, options.stats);
-  return std::make_unique<isci::ReportPrinter>(output, color, options.stats);
+  return std::make_unique<isci::ReportPrinter>(output, color, options.stats,
+                                               options.context.has_value());
 }
 
 // Runs the search on each database named, in turn, and returns the exit status as grep's for
@@ -106,6 +114,7 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   const bool several = names.size() > 1;
   const isci::SearchTarget target =
       options.objects ? isci::SearchTarget::StoredObjects : isci::SearchTarget::Table;
+  const isci::ContextSize context = contextShown(options);
   isci::SearchSummary total;
   bool failed = false;
   const auto started = std::chrono::steady_clock::now();
@@ -115,7 +124,8 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
     isci::KeyPrefixSink prefixed(limit, name + ":");
     try {
       const isci::SearchSummary summary = isci::runSearch(
-          database, source, several ? prefixed : static_cast<isci::ReportSink&>(limit), target);
+          database, source, several ? prefixed : static_cast<isci::ReportSink&>(limit), target,
+          context);
       total.rowsRead += summary.rowsRead;
       total.rowsWithFound += summary.rowsWithFound;
       total.foundLines += summary.foundLines;

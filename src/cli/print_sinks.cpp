@@ -11,14 +11,36 @@ void LinePrinter::endSearch(const SearchSummary& summary, std::chrono::nanosecon
   if (stats_) output_.write(statsText(summary, elapsed));
 }
 
-Next ReportPrinter::addFound(const FoundLine& found) {
+void ReportPrinter::startLine(std::size_t row, std::size_t number) {
   line_.clear();
+  if (groups_ && lastRow_ != 0 && (row != lastRow_ || number != lastNumber_ + 1)) {
+    if (const PiecePainter* paint = painter()) {
+      paint->paint(line_, ReportPiece::Separator, kGroupSeparator);
+      output_.writeLine(line_);
+      line_.clear();
+    } else {
+      output_.writeLine(kGroupSeparator);
+    }
+  }
+  lastRow_ = row;
+  lastNumber_ = number;
+}
+
+Next ReportPrinter::addFound(const FoundLine& found) {
+  startLine(found.row, found.number);
   if (const PiecePainter* paint = painter())
     appendReportLine(line_, found.key, found.number, found.line, paint, found.places());
   else
     appendReportLine(line_, found.key, found.number, found.line);
   output_.writeLine(line_);
   return Next::Line;
+}
+
+void ReportPrinter::addContext(const ContextLine& context) {
+  startLine(context.row, context.number);
+  appendReportLine(line_, context.key, context.number, context.line, painter(), {},
+                   LineKind::Context);
+  output_.writeLine(line_);
 }
 
 // One key is all a row needs, so the rest of its lines are never matched.
@@ -47,8 +69,12 @@ void RowPrinter::finish() noexcept {
 }
 
 void RowPrinter::takeFound(const FoundLine& found) {
-  if (found.row != row_) enterRow(found.row, found.key);
+  enter(found.row, found.key);
   ++rowFound_;
+}
+
+void RowPrinter::enter(std::size_t row, std::string_view key) {
+  if (row != row_) enterRow(row, key);
 }
 
 void RowPrinter::enterRow(std::size_t row, std::string_view key) {

@@ -39,12 +39,26 @@ class LinePrinter : public ReportSink {
   ColorPainter painter_;
 };
 
-// Prints the report as it is produced: the markers and the found lines.
+// Prints the report as it is produced: the markers, the found lines and any context lines.
 class ReportPrinter : public LinePrinter {
  public:
-  using LinePrinter::LinePrinter;
+  // With `groups`, a line that does not follow the one printed before it in the same row is set
+  // apart from it by "--", as grep sets apart its groups of lines when asked for context.
+  ReportPrinter(LineOutput& output, bool color, bool stats = false, bool groups = false) noexcept
+      : LinePrinter(output, color, stats), groups_(groups) {}
+
+  void startReport() override { lastRow_ = 0; }
   void addMarker(std::string_view marker) override { output_.writeLine(marker); }
   Next addFound(const FoundLine& found) override;
+  void addContext(const ContextLine& context) override;
+
+ private:
+  // Prints "--" when line `number` of `row` begins a group, and readies the line for it.
+  void startLine(std::size_t row, std::size_t number);
+
+  bool groups_;
+  std::size_t lastRow_ = 0;     // the row of the line printed last in this report; 0: none yet
+  std::size_t lastNumber_ = 0;  // that line's number
 };
 
 // Prints the key of each row with a found line, once per row and in report order, without the
@@ -74,6 +88,8 @@ class RowPrinter : public LinePrinter {
  protected:
   // Takes `found` into its row's tally, ending the row before it and beginning its own.
   void takeFound(const FoundLine& found);
+  // Makes `row` the open row, ending the one before it, unless it is open already.
+  void enter(std::size_t row, std::string_view key);
 
   // Called once the open row is set, and once it is done.
   virtual void beginRow() = 0;

@@ -46,6 +46,11 @@ std::size_t countBreaks(const char* p, const char* end) noexcept {
 LineReader::LineReader(std::string_view text) noexcept
     : pos_(text.data()), end_(text.data() + text.size()) {}
 
+const char* LineReader::startOfLine(const char* position) const noexcept {
+  while (position > pos_ && position[-1] != '\r' && position[-1] != '\n') --position;
+  return position;
+}
+
 bool LineReader::next(std::string_view& line) noexcept {
   if (pos_ >= end_ || *pos_ == '\0') return false;
   const char* stop = findBreak(pos_, end_);
@@ -56,10 +61,16 @@ bool LineReader::next(std::string_view& line) noexcept {
   return true;
 }
 
-bool LineReader::skipTo(const char* position, std::size_t& passed) noexcept {
+bool LineReader::skipTo(const char* position, std::size_t& passed, std::size_t keep) noexcept {
   if (std::memchr(pos_, '\0', static_cast<std::size_t>(position - pos_))) return false;
-  const char* lineStart = position;
-  while (lineStart > pos_ && lineStart[-1] != '\r' && lineStart[-1] != '\n') --lineStart;
+  const char* lineStart = startOfLine(position);
+  for (; keep > 0 && lineStart > pos_; --keep) {
+    // Back over the break that ends the line before: CR LF, or a lone CR or LF. A CR before an
+    // LF is always the first half of one break, since a line start never lies between them.
+    --lineStart;
+    if (*lineStart == '\n' && lineStart > pos_ && lineStart[-1] == '\r') --lineStart;
+    lineStart = startOfLine(lineStart);
+  }
   passed += countBreaks(pos_, lineStart);
   pos_ = lineStart;
   return true;

@@ -17,8 +17,9 @@ class LineReader {
 
   // Passes over the lines that end before `position`, which lies at or after the start of the
   // next line, and adds their number to `passed`; the next line is then the one holding
-  // `position`. Returns false, passing nothing, when the text ends before `position`.
-  bool skipTo(const char* position, std::size_t& passed) noexcept;
+  // `position`, or with `keep`, the first of the (at most) `keep` lines before that one.
+  // Returns false, passing nothing, when the text ends before `position`.
+  bool skipTo(const char* position, std::size_t& passed, std::size_t keep = 0) noexcept;
 
   // The text from the start of the next line to its end: in a piece of a longer text, the
   // start of a line that the next piece goes on with.
@@ -27,6 +28,9 @@ class LineReader {
   }
 
  private:
+  // The start of the line that holds `position`, not before the next line's start.
+  const char* startOfLine(const char* position) const noexcept;
+
   const char* pos_;
   const char* end_;
 };

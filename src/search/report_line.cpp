@@ -9,9 +9,12 @@ namespace {
 
 bool isBlankOrControl(char c) noexcept { return static_cast<unsigned char>(c) <= 0x20; }
 
-// The pieces between the key and the line number, and between the number and the text.
+// The pieces between the key and the line number, and between the number and the text, of a
+// found line and of a context line.
 constexpr std::string_view kLineNumberSeparator = " ==== Line: ";
 constexpr std::string_view kTextSeparator = " ====> ";
+constexpr std::string_view kContextNumberSeparator = " ---- Line: ";
+constexpr std::string_view kContextTextSeparator = " ----> ";
 
 }  // namespace
 
@@ -25,7 +28,7 @@ std::string_view displayText(std::string_view line) noexcept {
 
 void appendReportLine(std::string& out, std::string_view key, std::size_t lineNumber,
                       std::string_view line, const PiecePainter* painter,
-                      std::span<const Span> places) {
+                      std::span<const Span> places, LineKind kind) {
   const auto put = [&out, painter](ReportPiece piece, std::string_view text) {
     if (painter)
       painter->paint(out, piece, text);
@@ -35,10 +38,11 @@ void appendReportLine(std::string& out, std::string_view key, std::size_t lineNu
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, lineNumber);
   (void)ec;  // 24 digits hold any size_t
+  const bool found = kind == LineKind::Found;
   put(ReportPiece::Key, key);
-  put(ReportPiece::Separator, kLineNumberSeparator);
+  put(ReportPiece::Separator, found ? kLineNumberSeparator : kContextNumberSeparator);
   put(ReportPiece::LineNumber, std::string_view(digits, static_cast<std::size_t>(end - digits)));
-  put(ReportPiece::Separator, kTextSeparator);
+  put(ReportPiece::Separator, found ? kTextSeparator : kContextTextSeparator);
   const std::string_view text = displayText(line);
   // A term may hold bytes that display trimming drops, so a place is cut to the display text.
   const auto first = static_cast<std::size_t>(text.data() - line.data());

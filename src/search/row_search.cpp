@@ -25,6 +25,7 @@ void RowSearch::add(std::string_view piece, bool last) {
     if (!take(carry_)) return;
     carry_.clear();
   }
+  if (withContext_) return searchWithContext(lines, end, last);
   for (const char* from = lines.rest().data();;) {
     const char* const hit = matcher_.condition1().find(from, end);
     if (hit == end && last) break;
@@ -47,18 +48,100 @@ void RowSearch::add(std::string_view piece, bool last) {
   done_ = true;
 }
 
+void RowSearch::searchWithContext(LineReader& lines, const char* end, bool last) {
+  std::string_view line;
+  for (;;) {
+    // The lines that a found line's after-context takes in are cut one by one, since any of
+    // them may be found itself.
+    while (afterLeft_ > 0) {
+      if (!lines.next(line)) {
+        // The piece is used up, or a NUL ends the text.
+        if (last || !lines.rest().empty()) done_ = true;
+        return;
+      }
+      if (line.data() + line.size() == end && !last) {
+        carry_.assign(line);
+        carrySearched_ = false;
+        return;
+      }
+      if (!take(line)) return;
+    }
+    const char* const hit = matcher_.condition1().find(lines.rest().data(), end);
+    if (hit == end && last) break;
+    // The lines before the place's line that its before-context may show are cut and kept
+    // (with no place in the piece, those before the line it leaves unfinished); any passed
+    // over lie before them, and no more are kept than they fill.
+    if (!lines.skipTo(hit, lines_, size_.before)) break;
+    for (;;) {
+      if (!lines.next(line)) return;  // the piece ends in a break, with no place in it
+      const char* const lineEnd = line.data() + line.size();
+      if (lineEnd < hit) {
+        pass(line);
+        continue;
+      }
+      if (lineEnd == end && !last) {
+        carry_.assign(line);
+        carrySearched_ = hit == end;
+        return;
+      }
+      break;
+    }
+    if (!take(line)) return;
+  }
+  done_ = true;
+}
+
 void RowSearch::finish() {
+  // A carried line known to lack condition 1 ends no context: no line is marked so while an
+  // after-context is open.
   if (!done_ && !carry_.empty() && !carrySearched_) take(carry_);
   carry_.clear();
   lines_ = 0;
   afterCr_ = false;
   done_ = false;
+  afterLeft_ = 0;
+  trailing_ = false;
+  kept_.clear();
 }
 
 bool RowSearch::take(std::string_view line) {
   ++lines_;
-  if (matcher_.matches(line) && !found_(lines_, line)) done_ = true;
+  if (trailing_) {
+    context_(lines_, line);
+    done_ = --afterLeft_ == 0;
+  } else if (matcher_.matches(line)) {
+    takeFound(line);
+  } else if (afterLeft_ > 0) {
+    --afterLeft_;
+    context_(lines_, line);
+  } else {
+    kept_.keep(lines_, line);
+  }
   return !done_;
+}
+
+void RowSearch::takeFound(std::string_view line) {
+  for (std::size_t i = 0; i < kept_.size(); ++i) context_(kept_[i].number, kept_[i].text);
+  kept_.clear();
+  switch (found_(lines_, line)) {
+    case Next::Line:
+      afterLeft_ = size_.after;
+      break;
+    case Next::StopAfterContext:
+      afterLeft_ = size_.after;
+      trailing_ = true;
+      done_ = afterLeft_ == 0;
+      break;
+    case Next::Row:
+    case Next::Stop:
+      done_ = true;
+      break;
+  }
+}
+
+void RowSearch::pass(std::string_view line) {
+  ++lines_;
+  kept_.keep(lines_, line);
 }
 
 }  // namespace isci

@@ -5,9 +5,13 @@
 #include <string_view>
 
 #include "search/function_ref.h"
+#include "search/kept_lines.h"
 #include "search/line_matcher.h"
+#include "search/search_io.h"
 
 namespace isci {
+
+class LineReader;
 
 // Finds the lines of a row's text that a matcher accepts while the text arrives in pieces cut
 // anywhere, as a driver hands a long value over: only the line a piece leaves unfinished is kept
@@ -16,13 +20,31 @@ namespace isci {
 // Condition 1 is looked for in each piece as a whole; a line without it cannot match, so the
 // lines before each place where it is found are only counted, never matched. The term holds no
 // break, so the place lies inside one line.
+//
+// With context, the lines after a found line that the context takes in are cut one by one, and
+// the lines before it are cut from the piece when they lie in it and otherwise taken from copies
+// of the last lines passed over, of which no more are kept than the context shows.
 class RowSearch {
  public:
-  // Takes each accepted line as found(n, line), n its number from 1; false wants no more lines
-  // of the row. `found` must outlive the search, which only refers to it.
-  using Found = FunctionRef<bool(std::size_t, std::string_view)>;
+  // Takes each accepted line as found(n, line), n its number from 1, and answers what is wanted
+  // next (Row and Stop both want no more lines of the row). `found` must outlive the search,
+  // which only refers to it.
+  using Found = FunctionRef<Next(std::size_t, std::string_view)>;
+  // Takes each line shown beside a found one as context(n, line); it too must outlive the
+  // search.
+  using Context = FunctionRef<void(std::size_t, std::string_view)>;
 
-  RowSearch(const LineMatcher& matcher, Found found) noexcept : matcher_(matcher), found_(found) {}
+  // A search without context.
+  RowSearch(const LineMatcher& matcher, Found found) noexcept
+      : RowSearch(matcher, found, kNoContext, {}) {}
+  // A search that hands the lines around each found line to `context`, as `size` says.
+  RowSearch(const LineMatcher& matcher, Found found, Context context, ContextSize size) noexcept
+      : matcher_(matcher),
+        found_(found),
+        context_(context),
+        size_(size),
+        withContext_(size.before != 0 || size.after != 0),
+        kept_(size.before) {}
   RowSearch(const RowSearch&) = delete;
   RowSearch& operator=(const RowSearch&) = delete;
 
@@ -34,20 +56,37 @@ class RowSearch {
   void finish();
 
  private:
-  // Numbers a line and hands it on when it matches; false once no more lines are wanted.
+  // The context of a search that shows none, which never has a line to hand over.
+  static constexpr auto kNoContext = [](std::size_t, std::string_view) {};
+
+  // The rest of a piece after the carried line, when context is shown.
+  void searchWithContext(LineReader& lines, const char* end, bool last);
+
+  // Numbers a line and hands it on as found or context, or keeps it for the context before a
+  // later found line; false once no more lines are wanted.
   bool take(std::string_view line);
+  // Hands on line `lines_` as found, after the kept lines before it.
+  void takeFound(std::string_view line);
+  // Numbers a line known not to match, and keeps it for the context before a later one.
+  void pass(std::string_view line);
 
   const LineMatcher& matcher_;
   Found found_;
+  Context context_;
+  ContextSize size_;
+  bool withContext_;            // lines before or after found lines are shown
   std::string carry_;           // the line the pieces so far left unfinished
   bool carrySearched_ = false;  // condition 1 is known to be absent from carry_
   std::size_t lines_ = 0;       // the row's lines ended so far
   bool afterCr_ = false;        // the last piece ended in a CR, which an LF may complete
   bool done_ = false;           // the text ended, or no more lines are wanted
+  std::size_t afterLeft_ = 0;   // lines still to show after the last found line
+  bool trailing_ = false;       // no more found lines are wanted, only the context after one
+  KeptLines kept_;              // the lines passed over since the last line handed on
 };
 
 // Calls found(n, line) for every line of a whole row's text that `matcher` accepts, in text
-// order, with n the line's number from 1, for as long as found returns true.
+// order, with n the line's number from 1, for as long as found answers Next::Line.
 template <typename Found>
 void forEachMatchingLine(std::string_view text, const LineMatcher& matcher, Found&& found) {
   RowSearch search(matcher, found);

@@ -34,12 +34,31 @@ struct FoundLine {
   std::vector<Span> places() const { return matcher.places(line); }
 };
 
-// What a sink wants once it has a found line: the rest of the row's lines, only the rows
-// after this one, or nothing more (the search then ends as if the rows had run out).
-enum class Next { Line, Row, Stop };
+// A line of a row's text shown beside a found line of the same row, as the context asked of
+// the search takes it in; never itself a found line. The views stay valid only during the call
+// that hands the line over.
+struct ContextLine {
+  std::size_t row;        // the row's place in the result, from 1
+  std::string_view key;   // the row's key: column 1 as text
+  std::size_t number;     // the line's number in the row's text, from 1
+  std::string_view line;  // the line as cut from the text, before display trimming
+};
 
-// Where a search writes its report: the two markers and the found lines between them, in
-// order. A window can replace what it showed before; a stream can only go on writing.
+// How many lines before and after each found line a search hands over as context.
+struct ContextSize {
+  std::size_t before = 0;
+  std::size_t after = 0;
+};
+
+// What a sink wants once it has a found line: the rest of the row's lines, only the rows
+// after this one, nothing more (the search then ends as if the rows had run out), or nothing
+// more once the lines after this one that the context takes in have come, as context lines
+// whether or not they match (grep's trailing context after its last line with -m).
+enum class Next { Line, Row, Stop, StopAfterContext };
+
+// Where a search writes its report: the two markers and the found lines between them, with
+// any context lines beside them, in order. A window can replace what it showed before; a
+// stream can only go on writing.
 class ReportSink {
  public:
   virtual ~ReportSink() = default;
@@ -49,6 +68,9 @@ class ReportSink {
   virtual void addMarker(std::string_view marker) = 0;
   // Adds a found line and says what the sink wants next.
   virtual Next addFound(const FoundLine& found) = 0;
+  // Adds a line shown beside a found line; comes only when the search was asked for context,
+  // and a sink that shows none leaves it.
+  virtual void addContext(const ContextLine&) {}
   // The search has ended, done or failed, and nothing more comes: the sink completes what it
   // shows (a stream writes out what it holds, a window takes the last lines and ends its
   // report).

@@ -36,7 +36,7 @@ class SearchClaim {
 }  // namespace
 
 SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink,
-                        SearchTarget target) {
+                        SearchTarget target, ContextSize context) {
   // Refused before the sink hears of it, so a report already shown stays as it is.
   const SearchClaim claim(database);
   SearchRequest request = source.request();
@@ -58,10 +58,13 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
   const auto found = [&](std::size_t n, std::string_view line) {
     ++summary.foundLines;
     const Next next = sink.addFound({row, database.columnText(1), n, line, matcher});
-    summary.stoppedEarly = next == Next::Stop;
-    return next == Next::Line;
+    summary.stoppedEarly = next == Next::Stop || next == Next::StopAfterContext;
+    return next;
   };
-  RowSearch lines(matcher, found);
+  const auto beside = [&](std::size_t n, std::string_view line) {
+    sink.addContext({row, database.columnText(1), n, line});
+  };
+  RowSearch lines(matcher, found, beside, context);
   while (!summary.stoppedEarly && database.nextRow()) {
     ++row;
     const std::size_t foundBefore = summary.foundLines;

@@ -20,9 +20,10 @@ struct SearchSummary {
 enum class SearchTarget { Table, StoredObjects };
 
 // Runs one search: reconnects with the request's login, writes the lower-cased terms back,
-// runs the query and reports every found line to `sink`. A failure is thrown where it happens,
-// with the report shown as far as it got.
+// runs the query and reports every found line to `sink`, with the lines around it that
+// `context` asks for. A failure is thrown where it happens, with the report shown as far as it
+// got.
 SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportSink& sink,
-                        SearchTarget target = SearchTarget::Table);
+                        SearchTarget target = SearchTarget::Table, ContextSize context = {});
 
 }  // namespace isci

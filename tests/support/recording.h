@@ -23,6 +23,10 @@ class RecordingSink : public isci::ReportSink {
     isci::appendReportLine(lines.emplace_back(), found.key, found.number, found.line);
     return isci::Next::Line;
   }
+  void addContext(const isci::ContextLine& context) override {
+    isci::appendReportLine(lines.emplace_back(), context.key, context.number, context.line, nullptr,
+                           {}, isci::LineKind::Context);
+  }
   void finish() noexcept override { ++finishes; }
 
   std::vector<std::string> lines;

@@ -3,7 +3,9 @@
 // The matching rules written out as plainly as they read, with no attention to speed: the
 // reference that the tool's fast row search is compared with, in the tests and the fuzz target.
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,14 +81,55 @@ inline std::vector<std::pair<std::size_t, std::string>> foundLines(const std::st
   return out;
 }
 
+// A line that a search with context shows: found, or shown beside a found line.
+struct ShownLine {
+  bool found;
+  std::size_t number;
+  std::string line;
+  bool operator==(const ShownLine&) const = default;
+};
+
+// The lines of `text` that grep shows with -B `before` and -A `after`, in order: every line
+// that holds the lower-cased terms, up to `most` of them, and the lines within `before` before
+// and `after` after each. Past the last of `most`, the lines after it are shown as context
+// whether or not they hold the terms, as grep -m shows them.
+inline std::vector<ShownLine> shownLines(
+    const std::string& text, const std::string& c1, const std::string& c2, bool trim,
+    std::size_t before, std::size_t after,
+    std::size_t most = std::numeric_limits<std::size_t>::max()) {
+  const std::vector<std::string> all = lines(text);
+  enum Kind { None, Context, Found };
+  std::vector<Kind> kinds(all.size(), None);
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < all.size() && found < most; ++i)
+    if (matches(all[i], c1, c2, trim)) {
+      kinds[i] = Found;
+      ++found;
+    }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (kinds[i] != Found) continue;
+    const std::size_t first = i < before ? 0 : i - before;
+    const std::size_t last = std::min(all.size() - 1, i + std::min(after, all.size()));
+    for (std::size_t j = first; j <= last; ++j)
+      if (kinds[j] == None) kinds[j] = Context;
+  }
+  std::vector<ShownLine> out;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (kinds[i] != None) out.push_back({kinds[i] == Found, i + 1, all[i]});
+  return out;
+}
+
 // The report line of line n: the key, the number, and the line without the bytes 0x00-0x20
-// at either end.
-inline std::string reportLine(const std::string& key, std::size_t n, const std::string& line) {
+// at either end; for a context line, with dashes in place of the equals signs.
+inline std::string reportLine(const std::string& key, std::size_t n, const std::string& line,
+                              bool found = true) {
   const auto blankOrControl = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   std::size_t first = 0, last = line.size();
   while (first < last && blankOrControl(line[first])) ++first;
   while (last > first && blankOrControl(line[last - 1])) --last;
-  return key + " ==== Line: " + std::to_string(n) + " ====> " + line.substr(first, last - first);
+  const std::string bar = found ? "====" : "----";
+  return key + " " + bar + " Line: " + std::to_string(n) + " " + bar + "> " +
+         line.substr(first, last - first);
 }
 
 }  // namespace reference
