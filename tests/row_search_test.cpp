@@ -98,10 +98,12 @@ Found pieceSearch(const std::string& text, const std::vector<std::size_t>& lengt
                   const std::string& term1, const std::string& term2, bool trim) {
   Found found;
   isci::LineMatcher matcher(term1, term2, trim);
-  isci::RowSearch search(matcher, [&found](std::size_t n, std::string_view line) {
+  // Named, since the search only refers to it.
+  const auto take = [&found](std::size_t n, std::string_view line) {
     found.emplace_back(n, std::string(line));
     return true;
-  });
+  };
+  isci::RowSearch search(matcher, take);
   for (int row = 0; row < 2; ++row) {
     found.clear();
     for (std::size_t at = 0, k = 0; at < text.size();) {
