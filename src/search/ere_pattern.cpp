@@ -17,10 +17,15 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 bool isLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-std::string codePointEscape(std::uint32_t cp) {
-  char text[16];
-  std::snprintf(text, sizeof text, "\\x{%X}", static_cast<unsigned>(cp));
-  return text;
+// Appends the code points [from, to] as a bracket expression's item.
+void appendRange(std::string& out, std::uint32_t from, std::uint32_t to) {
+  char text[32];
+  if (to > from)
+    std::snprintf(text, sizeof text, "\\x{%X}-\\x{%X}", static_cast<unsigned>(from),
+                  static_cast<unsigned>(to));
+  else
+    std::snprintf(text, sizeof text, "\\x{%X}", static_cast<unsigned>(from));
+  out += text;
 }
 
 // The character set of one bracket expression, as the lower-cased text meets it.
@@ -50,13 +55,13 @@ struct BracketSet {
       if (!folded.test(c)) continue;
       std::size_t last = c;
       while (last + 1 < 128 && folded.test(last + 1)) ++last;
-      out += codePointEscape(static_cast<std::uint32_t>(c));
-      if (last > c) out += "-" + codePointEscape(static_cast<std::uint32_t>(last));
+      appendRange(out, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(last));
       c = last;
     }
-    for (const auto& [from, to] : ranges)
-      out += codePointEscape(from) + (to > from ? "-" + codePointEscape(to) : "");
-    return out + classes + "]";
+    for (const auto& [from, to] : ranges) appendRange(out, from, to);
+    out += classes;
+    out += ']';
+    return out;
   }
 };
 
@@ -206,7 +211,12 @@ class Translator {
         (low.empty() && high.empty()))
       return "";
     at_ = p + 1;
-    return "{" + (low.empty() ? "0" : low) + (comma ? "," + high : "") + "}";
+    std::string interval = "{";
+    interval += low.empty() ? "0" : low;
+    if (comma) interval += ',';
+    interval += high;
+    interval += '}';
+    return interval;
   }
 
   void escape() {

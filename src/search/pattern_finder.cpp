@@ -1,10 +1,12 @@
 #include "search/pattern_finder.h"
 
+#include <re2/filtered_re2.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 
 #include "search/byte_block.h"
+#include "search/byte_frequency.h"
 #include "search/ere_pattern.h"
 #include "search/lower_case.h"
 #include "search/word_chars.h"
@@ -71,6 +73,79 @@ bool appendCompare(const char* p, const char* end, bool keepBlanks, std::string&
   return ended;
 }
 
+// The shortest text that screens lines well enough to be worth looking for first.
+constexpr int kShortestAtom = 3;
+
+// Texts of which every match of `pattern` (RE2's syntax, for a lower-cased compare text) holds
+// at least one, as RE2's prefilter works them out; none when it finds no such set. The
+// prefilter lower-cases letters beyond ASCII too, which the compare text keeps as they are, so
+// of a text with such letters only its longest ASCII stretch is kept, itself as sure to occur.
+std::vector<std::string> atomsOf(const std::string& pattern, const RE2::Options& options) {
+  re2::FilteredRE2 filter(kShortestAtom);
+  int id = 0;
+  if (filter.Add(pattern, options, &id) != RE2::NoError) return {};
+  std::vector<std::string> all;
+  filter.Compile(&all);
+  std::vector<int> potential;
+  filter.AllPotentials({}, &potential);
+  if (!potential.empty() || all.empty()) return {};
+  // The prefilter is an AND-OR tree over the texts, and a set of them is held by every match
+  // when the texts outside it cannot satisfy the tree alone. Texts are dropped from the set,
+  // likeliest first, while it stays so, so that a common text needed only beside a rare one is
+  // not looked for ("datum" in storno_?datum).
+  const auto likelihood = [](const std::string& text) {
+    double odds = 1;
+    for (char c : text) odds *= kByteFrequency[static_cast<unsigned char>(c)] / 1000.0;
+    return odds;
+  };
+  std::vector<std::size_t> order(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return likelihood(all[a]) > likelihood(all[b]); });
+  std::vector<bool> kept(all.size(), true);
+  for (std::size_t candidate : order) {
+    kept[candidate] = false;
+    std::vector<int> outside;
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (!kept[i]) outside.push_back(static_cast<int>(i));
+    filter.AllPotentials(outside, &potential);
+    if (!potential.empty()) kept[candidate] = true;
+  }
+  std::vector<std::string> atoms;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!kept[i]) continue;
+    const std::string& atom = all[i];
+    std::size_t best = 0, bestSize = 0;
+    for (std::size_t at = 0; at < atom.size();) {
+      std::size_t stop = at;
+      while (stop < atom.size() && static_cast<unsigned char>(atom[stop]) < 0x80) ++stop;
+      if (stop - at > bestSize) best = at, bestSize = stop - at;
+      at = stop + 1;
+    }
+    if (bestSize < static_cast<std::size_t>(kShortestAtom)) return {};
+    atoms.push_back(atom.substr(best, bestSize));
+  }
+  return atoms;
+}
+
+// True when the pattern as typed may name a character whose lower case RE2 takes to be an ASCII
+// letter (the dotted capital I, U+0130, and the Kelvin sign, U+212A), which would give the
+// prefilter an ASCII text that the compare text does not hold: the character itself or one near
+// enough to bound a short range holding it, or a code point written in hexadecimal.
+bool namesFoldingToAscii(std::string_view pattern) {
+  for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
+    const auto c = static_cast<unsigned char>(pattern[i]);
+    const auto next = static_cast<unsigned char>(pattern[i + 1]);
+    if (c == '\\' && next == 'x') return true;
+    if (c == 0xC4 && next >= 0xAD && next <= 0xB3) return true;
+    if (c == 0xE2 && next == 0x84 && i + 2 < pattern.size()) {
+      const auto last = static_cast<unsigned char>(pattern[i + 2]);
+      if (last >= 0xA7 && last <= 0xAD) return true;
+    }
+  }
+  return false;
+}
+
 // The byte length of the UTF-8 character that ends at `text[at]` exclusive, 1 when none does.
 std::size_t characterBefore(const std::string& text, std::size_t at) {
   std::size_t size = 1;
@@ -88,6 +163,9 @@ PatternFinder::PatternFinder(std::string_view pattern, bool skipBlanks, bool wor
   // Compiled alone first, so that a message quotes the pattern without what is added here.
   if (const re2::RE2 alone(translated, patternOptions()); !alone.ok())
     throw PatternError(alone.error());
+  if (!namesFoldingToAscii(pattern))
+    for (std::string& atom : atomsOf(translated, patternOptions()))
+      atoms_.emplace_back(std::move(atom), skipBlanks);
   std::string text = "(?m)";
   const std::string word = std::string("[") + kWordClassItems + "]";
   const std::string nonWord = std::string("[^") + kWordClassItems + "]";
@@ -118,7 +196,21 @@ void PatternFinder::compareLine(std::string_view line, bool withPlaces) const {
   }
 }
 
+const char* PatternFinder::findAtom(const char* from, const char* end) const {
+  const char* best = end;
+  const char* limit = end;
+  for (const TermFinder& atom : atoms_) {
+    const char* at = atom.find(from, limit);
+    if (at == limit) continue;
+    best = at;
+    // Only a place before it matters now, in its line or an earlier one.
+    limit = std::find_if(at, end, isBreakOrNul);
+  }
+  return best;
+}
+
 const char* PatternFinder::find(const char* from, const char* end) const {
+  if (!atoms_.empty()) return findAtom(from, end);
   std::size_t stretch = kFirstStretch;
   for (const char* p = from; p < end; stretch = std::min(stretch * 2, kLongestStretch)) {
     // Whole lines, so that each is compared with its own ^ and $.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/span.h"
+#include "search/term_finder.h"
 
 namespace re2 {
 class RE2;
@@ -45,7 +46,13 @@ class PatternFinder {
   // rawIndex_ with the place in the line of each of its bytes.
   void compareLine(std::string_view line, bool withPlaces) const;
 
+  // Returns a place in [from, end) in the first line that holds one of atoms_, or `end`.
+  const char* findAtom(const char* from, const char* end) const;
+
   std::unique_ptr<re2::RE2> regex_;
+  // Texts of which every match holds at least one, found as literal terms are, so that only the
+  // lines holding one are matched; none when the pattern has no such set.
+  std::vector<TermFinder> atoms_;
   bool skipBlanks_;
   bool words_;
   mutable std::string compare_;
