@@ -175,16 +175,28 @@ std::vector<std::pair<std::size_t, std::string>> inPieces(const std::string& tex
 }
 
 // The screen compares whole stretches of text at once, where ^, $ and a word's neighbours meet
-// line breaks; random texts over a few bytes, cut into pieces of every length, must give the
-// lines that matching each line alone gives.
+// line breaks, or looks for the texts a match must hold; random texts over a few bytes, cut into
+// pieces of every length, must give the lines that matching each line alone gives.
 TEST(TermRules, RowSearchFindsTheLinesEachLineMatches) {
   std::mt19937 random(23);
   const std::string textBytes = "aAb_ -\r\n\xC5\xA1";
   const std::vector<std::pair<std::string, isci::TermRules>> terms = {
-      {"a", {true, false}},   {"ab", {true, false}},    {"a b", {true, false}},
-      {"^a", {false, true}},  {"b$", {false, true}},    {"^$", {false, true}},
-      {"a*", {false, true}},  {"[^a]b", {false, true}}, {"a|b_", {true, true}},
-      {"\\w", {false, true}}, {".-", {true, true}},     {"^(a|-)+$", {false, true}}};
+      {"a", {true, false}},
+      {"ab", {true, false}},
+      {"a b", {true, false}},
+      {"^a", {false, true}},
+      {"b$", {false, true}},
+      {"^$", {false, true}},
+      {"a*", {false, true}},
+      {"[^a]b", {false, true}},
+      {"a|b_", {true, true}},
+      {"\\w", {false, true}},
+      {".-", {true, true}},
+      {"^(a|-)+$", {false, true}},
+      // texts that every match holds, looked for before any line is matched
+      {"ab_|-ab", {false, true}},
+      {"(ab_)+", {true, true}},
+      {"\xC5\xA1" "ab_", {false, true}}};
   std::vector<std::pair<std::unique_ptr<isci::LineMatcher>, std::string>> matchers;
   for (const auto& [term, rules] : terms)
     for (bool trim : {true, false})
