@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"AccentedCapitalInBracketKeepsCase", "\xC5\xA0", "[\xC5\xA1]", false, false, true,
                  false},
         RuleCase{"AccentedRange", "\xC5\xA1", "[\xC3\xA0-\xC5\xBE]", false, false, true, true},
+        RuleCase{"ClassNameKeepsItsCase", "status", "\\pLtatus", false, false, true, true},
+        RuleCase{"BracedClassNameKeepsItsCase", "\xC5\xA0ola", "^\\p{Lu}", false, false, true,
+                 true},
         RuleCase{"BackslashInBracketIsItself", "\\", "[\\w]", false, false, true, true},
         RuleCase{"BackslashInBracketNoClass", "x", "[\\w]", false, false, true, false},
         RuleCase{"BracketFirstIsMember", "]", "[]a]", false, false, true, true},
@@ -196,7 +199,9 @@ TEST(TermRules, RowSearchFindsTheLinesEachLineMatches) {
       // texts that every match holds, looked for before any line is matched
       {"ab_|-ab", {false, true}},
       {"(ab_)+", {true, true}},
-      {"\xC5\xA1" "ab_", {false, true}}};
+      {"\xC5\xA1"
+       "ab_",
+       {false, true}}};
   std::vector<std::pair<std::unique_ptr<isci::LineMatcher>, std::string>> matchers;
   for (const auto& [term, rules] : terms)
     for (bool trim : {true, false})

@@ -253,10 +253,13 @@ class Translator {
       return;
     }
     out_ += next;
-    // A class or code point in braces keeps its letters: their case is part of its name.
-    if ((next == 'p' || next == 'P' || next == 'x') && at_ < in_.size() && in_[at_] == '{') {
-      const std::size_t close = in_.find('}', at_);
-      const std::size_t stop = close == std::string_view::npos ? in_.size() : close + 1;
+    // A class's name keeps its letters, whose case is part of it (\pL, \p{Lu}).
+    if ((next == 'p' || next == 'P') && at_ < in_.size()) {
+      std::size_t stop = at_ + 1;
+      if (in_[at_] == '{') {
+        const std::size_t close = in_.find('}', at_);
+        stop = close == std::string_view::npos ? in_.size() : close + 1;
+      }
       out_.append(in_.substr(at_, stop - at_));
       at_ = stop;
     }
