@@ -1,6 +1,6 @@
 // gen_rows: writes the benchmark table as CSV (Kljuc, Poz, SQLExp) and the same texts one
 // after the other in a plain file, the bytes that grep reads; prints the rare, the absent and
-// the every-row term on one line.
+// the every-row term and the rare and the absent pattern on one line.
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     std::perror("gen_rows");
     return 2;
   }
-  std::printf("%.*s %.*s %.*s\n", static_cast<int>(bench::kRareTerm.size()),
-              bench::kRareTerm.data(), static_cast<int>(bench::kAbsentTerm.size()),
-              bench::kAbsentTerm.data(), static_cast<int>(bench::kEveryRowTerm.size()),
-              bench::kEveryRowTerm.data());
+  for (std::string_view term : {bench::kRareTerm, bench::kAbsentTerm, bench::kEveryRowTerm,
+                                 bench::kRarePattern, bench::kAbsentPattern})
+    std::printf("%.*s%c", static_cast<int>(term.size()), term.data(),
+                term == bench::kAbsentPattern ? '\n' : ' ');
   return 0;
 }

@@ -1,6 +1,7 @@
 // match_bench: the in-process cost of splitting and matching. Builds the benchmark texts in
-// memory and runs the search's per-row matching over all of them, for each term and trim
-// setting; prints one line per case: term label, trim, median seconds, matching lines.
+// memory and runs the search's per-row matching over all of them, for each term (as it is, as a
+// whole word, and patterns) and trim setting; prints one line per case: term label, trim, median
+// seconds, matching lines.
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +17,8 @@
 namespace {
 
 std::size_t countMatchingLines(const std::vector<std::string>& texts, std::string_view term,
-                               bool trim) {
-  isci::LineMatcher matcher(std::string(term), "", trim);
+                               bool trim, isci::TermRules rules) {
+  isci::LineMatcher matcher(std::string(term), "", trim, rules);
   std::size_t count = 0;
   for (const std::string& text : texts)
     isci::forEachMatchingLine(text, matcher, [&count](std::size_t, std::string_view) {
@@ -42,14 +43,20 @@ int main(int argc, char** argv) {
   const struct {
     const char* label;
     std::string_view term;
-  } terms[] = {{"rare", bench::kRareTerm}, {"absent", bench::kAbsentTerm}};
+    isci::TermRules rules;
+  } terms[] = {{"rare", bench::kRareTerm, {}},
+               {"absent", bench::kAbsentTerm, {}},
+               {"word-rare", bench::kRareTerm, {true, false}},
+               {"word-absent", bench::kAbsentTerm, {true, false}},
+               {"pattern-rare", bench::kRarePattern, {false, true}},
+               {"pattern-absent", bench::kAbsentPattern, {false, true}}};
   for (const auto& t : terms) {
     for (bool trim : {true, false}) {
       std::vector<double> seconds;
       std::size_t count = 0;
       for (int rep = 0; rep < reps; ++rep) {
         const auto start = std::chrono::steady_clock::now();
-        count = countMatchingLines(texts, t.term, trim);
+        count = countMatchingLines(texts, t.term, trim, t.rules);
         seconds.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       }

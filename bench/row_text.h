@@ -13,6 +13,9 @@ namespace bench {
 inline constexpr std::string_view kRareTerm = "stornodatum";
 // Found in no row.
 inline constexpr std::string_view kAbsentTerm = "zaloga_arhiv";
+// Patterns for -E: one found in the lines of the rare term and in no other, one found nowhere.
+inline constexpr std::string_view kRarePattern = "storno_?datum|zaloga_[0-9]+";
+inline constexpr std::string_view kAbsentPattern = "zaloga_(arhiv|tmp)[0-9]*";
 // Found in exactly one line of every row, so a search for it reports one line per row.
 inline constexpr std::string_view kEveryRowTerm = "avtor:";
 

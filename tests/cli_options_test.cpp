@@ -84,6 +84,28 @@ TEST(CliOptions, TermsAndTrim) {
   }
 }
 
+TEST(CliOptions, WordsAndPatterns) {
+  const struct {
+    Args args;
+    bool words;
+    bool patterns;
+  } cases[] = {
+      {{"T"}, false, false},
+      {{"-w", "T"}, true, false},
+      {{"--word-regexp", "T"}, true, false},
+      {{"-E", "(a|B)+"}, false, true},
+      {{"-wE", "[[:alpha:]]"}, true, true},
+      {{"\\W", "--extended-regexp", "-w"}, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const isci::CliOptions options = isci::parseCliOptions(c.args);
+    ASSERT_EQ(options.action, Action::Search) << options.error;
+    EXPECT_EQ(options.request.termRules.words, c.words);
+    EXPECT_EQ(options.request.termRules.patterns, c.patterns);
+  }
+}
+
 TEST(CliOptions, KeysColorHelpAndVersion) {
   const struct {
     Args args;
@@ -257,6 +279,10 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
       {{"--objects", "--return-field=R", "t"},
        "option '--return-field' cannot be used with '--objects'"},
       {{"--objects", "--order-by", "", "t"}, "option '--order-by' cannot be used with '--objects'"},
+      // a pattern that cannot be read, in RE2's words, before anything connects
+      {{"-E", "a(", "t"}, "invalid pattern TERM1 \"a(\": missing ): a("},
+      {{"t", "[z-a]", "--extended"},
+       "invalid pattern TERM2 \"[z-a]\": invalid character class range: z-a"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

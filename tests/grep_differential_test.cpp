@@ -1,8 +1,10 @@
 // isci-cli against GNU grep on the same texts: every row's text is written to a file named by
-// its key, grep -n -i -F runs over the files in row order, and isci-cli --no-trim gets the same
-// options; each case says how grep's answer maps to ours. grep runs in the C locale, where -i
-// folds the ASCII letters alone, as the search does. grep's "--" between groups of lines maps
-// to ours as it is, between files as between rows.
+// its key, grep -n -i -F (-E instead of -F for patterns) runs over the files in row order, and
+// isci-cli --no-trim gets the same options; each case says how grep's answer maps to ours. grep
+// runs in the C locale, where -i folds the ASCII letters alone, as the search does; with -w or
+// -E in a UTF-8 locale, whose letters and characters the search follows there, with terms whose
+// letters are ASCII, so that its wider folding makes no difference. grep's "--" between groups
+// of lines maps to ours as it is, between files as between rows.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -36,6 +38,9 @@ const std::vector<std::string> kTexts = {
     "",
     "Status",  // no break after the last line
     "status status STATUS\nStatuses\n",
+    // the edges of a word: line start and end, '_', digits, UTF-8 letters and punctuation
+    "zaprto_status, status_old, [status]\nstatus\n  -- status-status statusstatus\n"
+    "\xC5\xA1status status\xC5\xA1\n\xC2\xABstatus\xC2\xBB status1\na-a-a aaa\n",
 };
 
 // How grep's answer is compared with ours.
@@ -101,12 +106,16 @@ class GrepDifferentialTest : public testing::Test {
 
   // grep's answer for `c`, in the form isci-cli prints it.
   testsupport::CliResult grepAnswer(const Case& c) const {
-    std::vector<std::string> args{"-n", "-i", "-F", "-H"};
+    const bool patterns = has(c.options, "-E");
+    std::vector<std::string> args{"-n", "-i", "-H"};
+    if (!patterns) args.push_back("-F");
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.insert(args.end(), {"-e", c.term, "--"});
     const std::size_t files = c.scope == Scope::FirstRow ? 1 : keys_.size();
     for (std::size_t i = 0; i < files; ++i) args.push_back(file(keys_[i]));
-    testsupport::CliResult grep = testsupport::runProgram("grep", args, {"LC_ALL=C"});
+    const bool utf8 = patterns || has(c.options, "-w");
+    testsupport::CliResult grep =
+        testsupport::runProgram("grep", args, {utf8 ? "LC_ALL=C.UTF-8" : "LC_ALL=C"});
 
     const bool keys = has(c.options, "-l");
     const bool counts = !keys && has(c.options, "-c");
@@ -189,6 +198,26 @@ TEST_F(GrepDifferentialTest, FindsTheLinesGrepFinds) {
     cases.push_back({{"-m", "1", "-B", "1"}, term, Scope::FirstRow});
     cases.push_back({{"-c", "-m", "1", "-A", "3"}, term, Scope::FirstRow});
   }
+  for (const char* term : {"status", "a", "a.b", "a-a", "aa", "ola", "where", "-- ", "1=1"}) {
+    cases.push_back({{"-w"}, term});
+    cases.push_back({{"-w", "-c"}, term});
+  }
+  // The pattern syntax both read alike (see the manual page for where they part).
+  for (const char* term :
+       {"stat(us|e)", "^ *where", "status$", "[[:digit:]]=[0-9]", "'.ola'", "[^a-z ]ola",
+        "a\\.b|kupec", "STATUS|Kupec", "x\\.\\[a", "\\Wstatus\\W", "\\wola", "[[:alpha:]_]+ = '",
+        "(st|at)+us", "a{2,}", "[]a.]b", "s.*s"}) {
+    cases.push_back({{"-E"}, term});
+    cases.push_back({{"-E", "-c"}, term});
+  }
+  for (const char* term : {"stat(us)?", "a|status", "s.*s", "a-a|aaa", "[[:alpha:]]+tus"})
+    cases.push_back({{"-w", "-E"}, term});
+  cases.push_back({{"-w", "-E", "-m", "1"}, "status", Scope::FirstRow});
+  // Context around words and patterns.
+  cases.push_back({{"-w", "-C", "1"}, "status"});
+  cases.push_back({{"-w", "-c", "-A", "2"}, "a"});
+  cases.push_back({{"-E", "-B", "2", "-A", "1"}, "stat(us|e)|kupec"});
+  cases.push_back({{"-w", "-E", "-m", "1", "-A", "1"}, "a|status", Scope::FirstRow});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.options) + " " + c.term +
                  (c.scope == Scope::FirstRow ? " (first row)" : ""));

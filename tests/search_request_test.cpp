@@ -62,4 +62,13 @@ TEST(SearchRequest, NormalisingLowerCasesOnlyAsciiCapitalsOfBothTerms) {
   EXPECT_EQ(r.returnField, "KEEP");
 }
 
+// Lower-casing a pattern would change it: \W is not \w.
+TEST(SearchRequest, PatternsStayAsTyped) {
+  isci::SearchRequest r = isci::startUpRequest();
+  r.termRules.patterns = true;
+  r.condition1 = "A\\W[B-Z]";
+  isci::normaliseTerms(r);
+  EXPECT_EQ(r.condition1, "A\\W[B-Z]");
+}
+
 }  // namespace

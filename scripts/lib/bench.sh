@@ -3,6 +3,7 @@
 # scripts/bench sets: BUILD (the build folder), BIN (its bench tools), CLI (its isci-cli),
 # DATA (the generated data), ROWS and SMALL_ROWS (the table sizes), REPS (runs per figure),
 # BENCH_RARE_TERM, BENCH_ABSENT_TERM and BENCH_EVERY_ROW_TERM (the terms gen_rows chose),
+# BENCH_RARE_PATTERN and BENCH_ABSENT_PATTERN (its patterns for -E),
 # BENCH_LONG_VALUE_MIB (the size of the one long value), and the ISCI_PG_* login of the
 # throwaway PostgreSQL server.
 
@@ -163,31 +164,51 @@ bench_tool_over_texts() {
 }
 
 # In-process splitting and matching against grep and ripgrep over the same bytes, which the
-# file system has cached after the first of the runs.
+# file system has cached after the first of the runs: the terms as they are against grep -F and
+# ripgrep -F, as whole words against grep -w -F, and the patterns against grep -E. grep runs in
+# the C locale, its fastest, where the benchmark's ASCII texts give the same lines as in UTF-8.
 bench_matching_vs_tools() {
   local term
   for term in "$BENCH_RARE_TERM" "$BENCH_ABSENT_TERM"; do
     bench_tool_over_texts grep "$term" env LC_ALL=C grep -c -i -F "$term"
     bench_tool_over_texts ripgrep "$term" rg -c -i -F "$term"
+    bench_tool_over_texts "grep -w" "$term" env LC_ALL=C grep -c -w -i -F "$term"
+  done
+  for term in "$BENCH_RARE_PATTERN" "$BENCH_ABSENT_PATTERN"; do
+    bench_tool_over_texts "grep -E" "$term" env LC_ALL=C grep -c -E -i "$term"
   done
   local -a ours=()
   mapfile -t ours < <("$BIN/match_bench" "$ROWS" "$REPS")
-  local tool line label trim seconds count tool_seconds tool_count
-  for tool in grep ripgrep; do
+  local tool line label kind trim seconds count tool_seconds tool_count figure
+  for tool in grep ripgrep "grep -w" "grep -E"; do
     for line in "${ours[@]}"; do
       read -r label trim seconds count <<<"$line"
-      term=$BENCH_RARE_TERM
-      [ "$label" = absent ] && term=$BENCH_ABSENT_TERM
+      # match_bench's labels: rare, absent, word-rare, ..., pattern-absent
+      kind=${label%-*}
+      [ "$kind" = "$label" ] && kind=term
+      case "$tool/$kind" in
+        grep/term | ripgrep/term) figure="Matching vs $tool" ;;
+        "grep -w/word") figure="Words vs grep -w" ;;
+        "grep -E/pattern") figure="Patterns vs grep -E" ;;
+        *) continue ;;
+      esac
+      label=${label#*-}
+      if [ "$kind" = pattern ]; then
+        term=$BENCH_RARE_PATTERN
+        [ "$label" = absent ] && term=$BENCH_ABSENT_PATTERN
+      else
+        term=$BENCH_RARE_TERM
+        [ "$label" = absent ] && term=$BENCH_ABSENT_TERM
+      fi
       tool_seconds=${BENCH_TOOL_SECONDS[$tool $term]}
       tool_count=${BENCH_TOOL_COUNT[$tool $term]}
-      echo "matching $label $trim: ${seconds}s, $count lines; $tool ${tool_seconds}s," \
+      echo "matching $kind $label $trim: ${seconds}s, $count lines; $tool ${tool_seconds}s," \
         "$tool_count lines" >&2
       if [ "$trim" = no-trim ] && [ "$count" != "$tool_count" ]; then
         echo "matching found $count lines where $tool found $tool_count" >&2
         return 1
       fi
-      bench_row "Matching vs $tool" "$label $trim" "$(bench_ratio "$tool_seconds" "$seconds")" \
-        ">= 1.0"
+      bench_row "$figure" "$label $trim" "$(bench_ratio "$tool_seconds" "$seconds")" ">= 1.0"
     done
   done
 }

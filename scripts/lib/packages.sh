@@ -19,7 +19,7 @@ isci_install_packages() {
 
 # What building the tool needs.
 ISCI_BUILD_PACKAGES=(build-essential cmake pkg-config unixodbc unixodbc-dev qt6-base-dev
-  libgl-dev libsqliteodbc nlohmann-json3-dev)
+  libgl-dev libsqliteodbc nlohmann-json3-dev libre2-dev)
 
 # What the fuzz targets need: clang with its libFuzzer and sanitizer runtimes.
 ISCI_FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "search/ere_pattern.h"
+#include "search/search_term.h"
 #include "search/start_up.h"
 
 namespace isci {
@@ -63,6 +65,11 @@ constexpr OptionEntry kOptions[] = {
     {kObjects, "objects", no_argument, nullptr, nullptr,
      "search the definitions of the database's procedures,\n"
      "functions, views and triggers instead of TABLE"},
+    {'w', "word-regexp", no_argument, nullptr, nullptr,
+     "find the terms only as whole words: with no letter,\n"
+     "digit or _ beside them"},
+    {'E', "extended-regexp", no_argument, nullptr, nullptr,
+     "read the terms as POSIX extended regular expressions"},
     {'l', "keys", no_argument, nullptr, nullptr,
      "print each matching row's key once, without markers"},
     {'c', "count", no_argument, nullptr, nullptr,
@@ -241,6 +248,23 @@ bool parseContextLength(const char* text, std::size_t& length) {
   return true;
 }
 
+// What is wrong with the first term that -E cannot read as a pattern, in RE2's words, or "".
+std::string patternError(const SearchRequest& request) {
+  if (!request.termRules.patterns) return "";
+  const struct {
+    const char* name;
+    const std::string& term;
+  } terms[] = {{"TERM1", request.condition1}, {"TERM2", request.condition2}};
+  for (const auto& t : terms) {
+    try {
+      const SearchTerm term(t.term, request.trimLine, request.termRules);
+    } catch (const PatternError& e) {
+      return "invalid pattern " + std::string(t.name) + " \"" + t.term + "\": " + e.what();
+    }
+  }
+  return "";
+}
+
 bool parseColor(const char* value, ColorWhen& color) {
   if (!value || std::strcmp(value, "auto") == 0)
     color = ColorWhen::Auto;
@@ -308,6 +332,12 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
       case kNoTrim:
         options.request.trimLine = false;
         break;
+      case 'w':
+        options.request.termRules.words = true;
+        break;
+      case 'E':
+        options.request.termRules.patterns = true;
+        break;
       case 'l':
         options.keysOnly = true;
         break;
@@ -374,6 +404,8 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
   if (terms > 2) return usageError("too many terms: at most TERM1 and TERM2");
   options.request.condition1 = argv[optind];
   if (terms == 2) options.request.condition2 = argv[optind + 1];
+  if (const std::string error = patternError(options.request); !error.empty())
+    return usageError(error);
   return options;
 }
 

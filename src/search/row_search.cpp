@@ -43,7 +43,7 @@ void RowSearch::add(std::string_view piece, bool last) {
       return;
     }
     if (!take(line)) return;
-    from = line.data() + line.size();
+    from = lines.rest().data();
   }
   done_ = true;
 }

@@ -9,6 +9,7 @@ Login loginOf(const SearchRequest& request) {
 }
 
 void normaliseTerms(SearchRequest& request) {
+  if (request.termRules.patterns) return;
   request.condition1 = lowerAscii(request.condition1);
   request.condition2 = lowerAscii(request.condition2);
 }

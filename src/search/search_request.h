@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "search/term_rules.h"
+
 namespace isci {
 
 // The eleven inputs of one search, each text taken exactly as the operator typed it.
@@ -17,6 +19,7 @@ struct SearchRequest {
   std::string condition1;
   std::string condition2;
   bool trimLine = true;
+  TermRules termRules;  // not one of the eleven: the window never changes it
 };
 
 // What a search connects with: the four login values of a request.
@@ -30,7 +33,8 @@ struct Login {
 // Returns the request's server, database, user and password.
 Login loginOf(const SearchRequest& request);
 
-// Lower-cases both search terms in place, as they are written back to their boxes.
+// Lower-cases both search terms in place, as they are written back to their boxes; patterns
+// stay as typed, since their escapes (\W against \w) depend on case.
 void normaliseTerms(SearchRequest& request);
 
 // Returns the one SELECT statement a search sends; the terms never reach it.

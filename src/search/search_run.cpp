@@ -52,7 +52,8 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
   database.execute(target == SearchTarget::StoredObjects ? objectQueryText(database.dbmsName())
                                                          : queryText(request));
 
-  const LineMatcher matcher(request.condition1, request.condition2, request.trimLine);
+  const LineMatcher matcher(request.condition1, request.condition2, request.trimLine,
+                            request.termRules);
   SearchSummary summary;
   std::size_t row = 0;
   const auto found = [&](std::size_t n, std::string_view line) {
