@@ -283,8 +283,8 @@ std::string helpName(const OptionEntry& entry) {
                                          : std::string(4, ' ');
   name += "--";
   name += entry.name;
-  if (entry.argument == required_argument) name += "=" + std::string(entry.valueName);
-  if (entry.argument == optional_argument) name += "[=" + std::string(entry.valueName) + "]";
+  if (entry.argument == required_argument) name.append("=").append(entry.valueName);
+  if (entry.argument == optional_argument) name.append("[=").append(entry.valueName).append("]");
   return name;
 }
 

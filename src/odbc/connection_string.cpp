@@ -25,7 +25,10 @@ std::string credential(const std::string& value) {
 }
 
 // Returns `piece` in double quotes, as an error names it.
-std::string quoted(std::string_view piece) { return "\"" + std::string(piece) + "\""; }
+std::string quoted(std::string_view piece) {
+  std::string text = "\"";
+  return text.append(piece).append("\"");
+}
 
 // The position of the "}" that closes the braced value opening at `open`, where "}}" stands for
 // one "}", or npos when the text ends first.
