@@ -222,29 +222,35 @@ CliOptions refusal(int result, int letter, std::string_view arg) {
   return usageError("unrecognized option " + quoted);
 }
 
-// Reads -m's NUM as grep does: decimal, after blanks and a sign if any; a negative NUM, or one
-// too large to count to, sets no limit.
-bool parseMaxCount(const char* text, std::optional<std::size_t>& maxCount) {
+// Reads NUM as grep does: decimal, after blanks and a sign if any. `tooLarge` is set when the
+// number is too large to count to.
+bool parseGrepNumber(const char* text, long long& value, bool& tooLarge) {
   errno = 0;
   char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0') return false;
-  if (value < 0 || errno == ERANGE)
+  value = std::strtoll(text, &end, 10);
+  tooLarge = errno == ERANGE;
+  return end != text && *end == '\0';
+}
+
+// Reads -m's NUM: a negative NUM, or one too large to count to, sets no limit.
+bool parseMaxCount(const char* text, std::optional<std::size_t>& maxCount) {
+  long long value = 0;
+  bool tooLarge = false;
+  if (!parseGrepNumber(text, value, tooLarge)) return false;
+  if (value < 0 || tooLarge)
     maxCount.reset();
   else
     maxCount = static_cast<std::size_t>(value);
   return true;
 }
 
-// Reads a context length as grep does: decimal, after blanks and a sign if any; one too large
-// to count to stands for every line. A negative NUM is refused.
+// Reads a context length: one too large to count to stands for every line; a negative NUM is
+// refused.
 bool parseContextLength(const char* text, std::size_t& length) {
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || value < 0) return false;
-  length =
-      errno == ERANGE ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(value);
+  long long value = 0;
+  bool tooLarge = false;
+  if (!parseGrepNumber(text, value, tooLarge) || value < 0) return false;
+  length = tooLarge ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(value);
   return true;
 }
 
