@@ -65,13 +65,28 @@ bench_add_postgres_table() {
     -c "analyze $1" <"$2"
 }
 
+# The processor that the timed runs are pinned to: ISCI_BENCH_CPU, or the last one this shell
+# may run on. Pinned, the runs that a ratio compares share one processor's speed, which on a
+# virtual machine differs from one processor to the next and drifts over minutes.
+bench_cpu() {
+  if [ -n "${ISCI_BENCH_CPU:-}" ]; then
+    echo "$ISCI_BENCH_CPU"
+    return
+  fi
+  taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | tail -n1 | sed 's/.*-//'
+}
+
+# The command prefix that pins a timed run; the window's runs clear it, since the window
+# searches on a thread of its own beside the one that lays out its pane.
+BENCH_PIN=(taskset -c "$(bench_cpu)")
+
 # Runs `measure` once: prints seconds, peak resident KiB, exit status and processor seconds.
 # A command that ended in an error stops the benchmark.
 bench_run() {
   local out="$1" stack="$2"
   shift 2
   local result
-  result=$(bench_with_stack "$stack" "$BIN/measure" "$out" "$@")
+  result=$(bench_with_stack "$stack" "${BENCH_PIN[@]}" "$BIN/measure" "$out" "$@")
   local status
   status=$(cut -d' ' -f3 <<<"$result")
   if [ "$status" -gt 1 ]; then
@@ -87,7 +102,8 @@ bench_median() {
     print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-bench_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# A over B, with DIGITS (default 2) decimals.
+bench_ratio() { awk -v a="$1" -v b="$2" -v d="${3:-2}" 'BEGIN { printf "%.*f", d, a / b }'; }
 
 # Adds a row to the table; TARGET is "<= X" or ">= X".
 bench_row() {
@@ -121,27 +137,31 @@ bench_case_args() {
 }
 
 # isci-cli searches against the bare fetch loop of the same SELECT: STACK LABEL ARGS...
+# Each search is set against the loop's run just before it in the same repetition, and the
+# figure is the median of those ratios, so that a drift of the machine's speed between
+# repetitions does not enter it.
 bench_search_vs_floor() {
   local stack="$1" label="$2"
   shift 2
-  local -a floor=() times=()
-  local rep i extra
+  local -a floor=() times=() ratios=()
+  local rep i extra floor_seconds seconds
   for ((rep = 0; rep < REPS; rep++)); do
-    floor+=("$(bench_run /dev/null "$stack" "$BIN/fetch_floor" "$@" x | cut -d' ' -f1)")
+    floor_seconds=$(bench_run /dev/null "$stack" "$BIN/fetch_floor" "$@" x | cut -d' ' -f1)
+    floor+=("$floor_seconds")
     for i in "${!BENCH_CASES[@]}"; do
       mapfile -t extra < <(bench_case_args "${BENCH_CASES[$i]}")
-      times[i]+=" $(bench_run /dev/null "$stack" "$CLI" "$@" "${extra[@]}" | cut -d' ' -f1)"
+      seconds=$(bench_run /dev/null "$stack" "$CLI" "$@" "${extra[@]}" | cut -d' ' -f1)
+      times[i]+=" $seconds"
+      ratios[i]+=" $(bench_ratio "$seconds" "$floor_seconds" 4)"
     done
   done
-  local floor_median median
-  floor_median=$(bench_median "${floor[@]}")
-  echo "$label: fetch floor ${floor_median}s" >&2
+  echo "$label: fetch floor ${floor[*]} s (median $(bench_median "${floor[@]}"))" >&2
   for i in "${!BENCH_CASES[@]}"; do
     # shellcheck disable=SC2086
-    median=$(bench_median ${times[i]})
-    echo "$label: search ${BENCH_CASES[$i]} ${median}s" >&2
+    echo "$label: search ${BENCH_CASES[$i]} ${times[i]# } s (median $(bench_median ${times[i]}))" >&2
+    # shellcheck disable=SC2086
     bench_row "Search vs floor" "$label, ${BENCH_CASES[$i]}" \
-      "$(bench_ratio "$median" "$floor_median")" "<= 1.10"
+      "$(bench_ratio "$(bench_median ${ratios[i]})" 1)" "<= 1.10"
   done
 }
 
@@ -178,7 +198,7 @@ bench_matching_vs_tools() {
     bench_tool_over_texts "grep -E" "$term" env LC_ALL=C grep -c -E -i "$term"
   done
   local -a ours=()
-  mapfile -t ours < <("$BIN/match_bench" "$ROWS" "$REPS")
+  mapfile -t ours < <("${BENCH_PIN[@]}" "$BIN/match_bench" "$ROWS" "$REPS")
   local tool line label kind trim seconds count tool_seconds tool_count figure
   for tool in grep ripgrep "grep -w" "grep -E"; do
     for line in "${ours[@]}"; do
@@ -218,7 +238,7 @@ bench_matching_vs_tools() {
 bench_window_vs_cli() {
   local label="$1"
   shift
-  local -a window=() cli=()
+  local -a window=() cli=() BENCH_PIN=()
   local rep
   for ((rep = 0; rep < REPS; rep++)); do
     window+=("$(QT_QPA_PLATFORM=offscreen bench_with_stack sqlite "$BIN/window_bench" \
