@@ -16,7 +16,9 @@ bool holdsBreakOrNul(std::string_view term) noexcept {
   return term.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-double frequency(char c) noexcept { return kByteFrequency[static_cast<unsigned char>(c)]; }
+// The chance that a byte of the text is `c`: a probability, so that the chances of a byte and
+// of its neighbours multiply into the chance of all three, however many there are.
+double frequency(char c) noexcept { return kByteFrequency[static_cast<unsigned char>(c)] / 1000.0; }
 
 // The screen of one byte of the term at its distance from a place: a block's bytes OR-ed with
 // `fold` equal `byte` in every lane where the lower-cased text byte equals the term's byte.
