@@ -69,7 +69,8 @@ TEST(LineMatcher, ReusedMatcherForgetsThePreviousLine) {
   EXPECT_TRUE(matcher.matches("AB"));
 }
 
-// Texts whose lengths and term positions fall at every distance from the finder's blocks, and
+// Texts whose lengths and term positions fall at every distance from the finder's blocks of 16
+// and of 32 places, two of them screened at once, and
 // terms whose rarest byte lies at either end or in the middle, with blanks between any of
 // their bytes and bytes from 0x80 up.
 std::vector<std::string> finderTexts() {
@@ -83,7 +84,7 @@ std::vector<std::string> finderTexts() {
                                            "s s s ss  sss"};
   std::vector<std::string> texts;
   for (const std::string& piece : pieces)
-    for (std::size_t before : {0, 1, 7, 15, 16, 17, 31})
+    for (std::size_t before : {0, 1, 7, 15, 16, 17, 31, 33, 63, 64, 65, 100})
       for (std::size_t after : {0, 1, 5, 16})
         texts.push_back(std::string(before, 'x') + piece + std::string(after, ' '));
   return texts;
@@ -91,7 +92,21 @@ std::vector<std::string> finderTexts() {
 
 // The finder is asked from every position, as highlighting asks it one past each place found,
 // so no place may start before the position asked from even when its blanks reach back past it.
-TEST(TermFinder, FindsEveryPlaceTheReferenceFindsFromEveryPosition) {
+// Where the processor has the 32-place screen, the 16-place one is tried too.
+class TermFinderScreens : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!isci::useWideScreen(GetParam())) {
+      if (GetParam()) GTEST_SKIP() << "this processor has no 32-place screen";
+    }
+  }
+  void TearDown() override { isci::useWideScreen(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(TermFinder, TermFinderScreens, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
+
+TEST_P(TermFinderScreens, FindsEveryPlaceTheReferenceFindsFromEveryPosition) {
   const std::vector<std::string> terms = {"stornodatum", "datum",       "m",     "q",   "qa",
                                           "aq",          "s",           "ss",    "sss", "um",
                                           "xs",          "\xC5\xA1ola", "\xA1o", "la ", "ola\xC5"};

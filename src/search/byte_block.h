@@ -60,7 +60,7 @@ inline bool anyLane(ByteBlock lanes) noexcept { return laneBits(lanes) != 0; }
 // Returns the first position that accept(p + i) gives, for the lanes i set in `bits` in
 // order; nullptr when it gives none.
 template <typename Accept>
-const char* firstAccepted(std::uint32_t bits, const char* p, Accept&& accept) {
+const char* firstAccepted(std::uint64_t bits, const char* p, Accept&& accept) {
   for (; bits != 0; bits &= bits - 1)
     if (const char* at = accept(p + std::countr_zero(bits))) return at;
   return nullptr;

@@ -1,8 +1,14 @@
 #include "search/term_finder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ISCI_WIDE_SCREEN 1
+#endif
 
 #include "search/byte_block.h"
 #include "search/byte_frequency.h"
@@ -77,16 +83,83 @@ const char* scan(const char* p, const char* stop, const Screen& screen, const Ac
         return at;
   }
   if (stop - p >= kBlock) {
-    if (const std::uint32_t bits = laneBits(screen(p)))
+    if (const std::uint64_t bits = laneBits(screen(p)))
       if (const char* at = firstAccepted(bits, p, accept)) return at;
     p += kBlock;
   }
   if (p == stop) return nullptr;
   const char* last = stop - kBlock;
-  const std::uint32_t seen = (std::uint32_t{1} << (p - last)) - 1;
-  if (const std::uint32_t bits = laneBits(screen(last)) & ~seen)
+  const std::uint64_t seen = (std::uint64_t{1} << (p - last)) - 1;
+  if (const std::uint64_t bits = laneBits(screen(last)) & ~seen)
     return firstAccepted(bits, last, accept);
   return nullptr;
+}
+
+#if ISCI_WIDE_SCREEN
+
+bool processorHasAvx2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+std::atomic<bool> wideScreen{processorHasAvx2()};
+
+// The lanes of 32 places at once that show every probe, as Screen finds them for 16.
+template <std::size_t N, bool kBlankNeighbours>
+__attribute__((target("avx2"), always_inline)) inline __m256i wideLanes(
+    const char* p, const std::ptrdiff_t (&offset)[N], const __m256i (&byte)[N],
+    const __m256i (&fold)[N]) {
+  __m256i lanes = _mm256_setzero_si256();
+  for (std::size_t i = 0; i < N; ++i) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + offset[i]));
+    __m256i hits = _mm256_cmpeq_epi8(_mm256_or_si256(block, fold[i]), byte[i]);
+    if (kBlankNeighbours && i > 0)
+      hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(block, _mm256_set1_epi8(' ')));
+    lanes = i == 0 ? hits : _mm256_and_si256(lanes, hits);
+  }
+  return lanes;
+}
+
+// Runs the screen over the places from `p` on, 64 at a time with AVX2, while 64 remain before
+// `stop`; leaves `p` at the first place not screened. Returns the first start accepted, or
+// nullptr.
+template <std::size_t N, bool kBlankNeighbours, typename Accept>
+__attribute__((target("avx2"))) const char* scanWide(const char*& p, const char* stop,
+                                                     const Screen<N, kBlankNeighbours>& screen,
+                                                     const Accept& accept) {
+  std::ptrdiff_t offset[N];
+  __m256i byte[N], fold[N];
+  for (std::size_t i = 0; i < N; ++i) {
+    offset[i] = screen.probes[i].offset;
+    byte[i] = _mm256_set1_epi8(static_cast<char>(screen.probes[i].byte[0]));
+    fold[i] = _mm256_set1_epi8(static_cast<char>(screen.probes[i].fold[0]));
+  }
+  constexpr std::ptrdiff_t kWide = 32;
+  for (; stop - p >= 2 * kWide; p += 2 * kWide) {
+    const __m256i first = wideLanes<N, kBlankNeighbours>(p, offset, byte, fold);
+    const __m256i second = wideLanes<N, kBlankNeighbours>(p + kWide, offset, byte, fold);
+    const __m256i either = _mm256_or_si256(first, second);
+    if (_mm256_testz_si256(either, either)) continue;
+    const std::uint64_t bits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
+        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << kWide;
+    if (const char* at = firstAccepted(bits, p, accept)) return at;
+  }
+  return nullptr;
+}
+
+#endif
+
+// Runs `screen` over the places [p, stop): the stretch that the processor's widest screen
+// covers, then the rest.
+template <std::size_t N, bool kBlankNeighbours, typename Accept>
+const char* scanAll(const char* p, const char* stop, const Screen<N, kBlankNeighbours>& screen,
+                    const Accept& accept) {
+#if ISCI_WIDE_SCREEN
+  if (wideScreen.load(std::memory_order_relaxed))
+    if (const char* at = scanWide(p, stop, screen, accept)) return at;
+#endif
+  return scan(p, stop, screen, accept);
 }
 
 // Builds the screen of the probes (indices into the term, each screened at its distance from the
@@ -101,15 +174,26 @@ const char* scanFor(const std::string& term, const std::array<std::size_t, 3>& p
   };
   switch (count) {
     case 1:
-      return scan(p, stop, Screen<1, kBlankNeighbours>{{probe(0)}}, accept);
+      return scanAll(p, stop, Screen<1, kBlankNeighbours>{{probe(0)}}, accept);
     case 2:
-      return scan(p, stop, Screen<2, kBlankNeighbours>{{probe(0), probe(1)}}, accept);
+      return scanAll(p, stop, Screen<2, kBlankNeighbours>{{probe(0), probe(1)}}, accept);
     default:
-      return scan(p, stop, Screen<3, kBlankNeighbours>{{probe(0), probe(1), probe(2)}}, accept);
+      return scanAll(p, stop, Screen<3, kBlankNeighbours>{{probe(0), probe(1), probe(2)}}, accept);
   }
 }
 
 }  // namespace
+
+bool useWideScreen(bool on) noexcept {
+#if ISCI_WIDE_SCREEN
+  if (!processorHasAvx2()) return false;
+  wideScreen.store(on, std::memory_order_relaxed);
+  return true;
+#else
+  (void)on;
+  return false;
+#endif
+}
 
 TermFinder::TermFinder(std::string term, bool skipBlanks)
     : term_(std::move(term)), skipBlanks_(skipBlanks) {

@@ -49,4 +49,8 @@ class TermFinder {
   std::size_t anchor_ = 0;
 };
 
+// Turns the 32-place screen of the term search on or off, so that the 16-place one can be tried
+// on a processor that has both; returns false, changing nothing, where there is only the latter.
+bool useWideScreen(bool on) noexcept;
+
 }  // namespace isci
