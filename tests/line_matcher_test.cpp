@@ -114,15 +114,19 @@ TEST_P(TermFinderScreens, FindsEveryPlaceTheReferenceFindsFromEveryPosition) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     for (const std::string& term : terms) {
-      for (bool trim : {true, false}) {
-        const isci::TermFinder finder(term, trim);
+      for (const auto& [trim, learned] :
+           {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
+        // A finder that has learned from the text screens for other bytes of the term.
+        isci::TermFinder finder(term, trim);
+        if (learned) finder.learnFrom(text);
         const auto places = reference::occurrences(text, term, trim);
         for (std::size_t from = 0; from <= text.size(); ++from) {
           auto next = places.begin();
           while (next != places.end() && next->first < from) ++next;
           const char* at = finder.find(begin + from, end);
           const std::string context = "text \"" + text + "\" term \"" + term + "\" trim " +
-                                      std::to_string(trim) + " from " + std::to_string(from);
+                                      std::to_string(trim) + " learned " + std::to_string(learned) +
+                                      " from " + std::to_string(from);
           if (next == places.end()) {
             ASSERT_EQ(at, end) << context;
           } else {

@@ -1,5 +1,7 @@
 #include "search/row_search.h"
 
+#include <algorithm>
+
 #include "search/line_reader.h"
 
 namespace isci {
@@ -9,6 +11,11 @@ void RowSearch::add(std::string_view piece, bool last) {
   if (!piece.empty()) {
     if (afterCr_ && piece.front() == '\n') piece.remove_prefix(1);  // the LF of a CR LF
     afterCr_ = !piece.empty() && piece.back() == '\r';
+  }
+  if (learnLeft_ > 0) {
+    const std::size_t sample = std::min(piece.size(), learnLeft_);
+    screen_.learnFrom(piece.substr(0, sample));
+    learnLeft_ -= sample;
   }
   const char* const end = piece.data() + piece.size();
   LineReader lines(piece);
@@ -27,7 +34,7 @@ void RowSearch::add(std::string_view piece, bool last) {
   }
   if (withContext_) return searchWithContext(lines, end, last);
   for (const char* from = lines.rest().data();;) {
-    const char* const hit = matcher_.condition1().find(from, end);
+    const char* const hit = findCondition1(from, end);
     if (hit == end && last) break;
     // A NUL before the place ends the text; the lines after it do not exist.
     if (!lines.skipTo(hit, lines_)) break;
@@ -66,7 +73,7 @@ void RowSearch::searchWithContext(LineReader& lines, const char* end, bool last)
       }
       if (!take(line)) return;
     }
-    const char* const hit = matcher_.condition1().find(lines.rest().data(), end);
+    const char* const hit = findCondition1(lines.rest().data(), end);
     if (hit == end && last) break;
     // The lines before the place's line that its before-context may show are cut and kept
     // (with no place in the piece, those before the line it leaves unfinished); any passed

@@ -35,11 +35,11 @@ class RowSearch {
   using Context = FunctionRef<void(std::size_t, std::string_view)>;
 
   // A search without context.
-  RowSearch(const LineMatcher& matcher, Found found) noexcept
-      : RowSearch(matcher, found, kNoContext, {}) {}
+  RowSearch(const LineMatcher& matcher, Found found) : RowSearch(matcher, found, kNoContext, {}) {}
   // A search that hands the lines around each found line to `context`, as `size` says.
-  RowSearch(const LineMatcher& matcher, Found found, Context context, ContextSize size) noexcept
+  RowSearch(const LineMatcher& matcher, Found found, Context context, ContextSize size)
       : matcher_(matcher),
+        screen_(matcher.condition1().literal()),
         found_(found),
         context_(context),
         size_(size),
@@ -70,7 +70,17 @@ class RowSearch {
   // Numbers a line known not to match, and keeps it for the context before a later one.
   void pass(std::string_view line);
 
+  // Finds condition 1 in the pieces.
+  const char* findCondition1(const char* from, const char* end) const {
+    return matcher_.condition1().find(from, end, screen_);
+  }
+
   const LineMatcher& matcher_;
+  // Condition 1's literal finder, which learns from the first pieces which of the term's bytes
+  // to screen for; a copy of its own, since the matcher is shared with whoever shows the lines.
+  TermFinder screen_;
+  std::size_t learnLeft_ = kLearnBytes;  // the bytes screen_ may still learn from
+  static constexpr std::size_t kLearnBytes = 4096;
   Found found_;
   Context context_;
   ContextSize size_;

@@ -26,13 +26,13 @@ bool SearchTerm::isWord(const char* begin, const char* start, const char* stop,
          !wordCharacterAfter(stop, end, skipBlanks_);
 }
 
-const char* SearchTerm::find(const char* from, const char* end) const {
+const char* SearchTerm::find(const char* from, const char* end, const TermFinder& literal) const {
   if (pattern_) return pattern_->find(from, end);
-  const char* at = literal_.find(from, end);
+  const char* at = literal.find(from, end);
   if (!words_) return at;
   // A neighbour that the text may go on with past `end` is left for the line's own match.
-  for (; at != end; at = literal_.find(at + 1, end)) {
-    const char* stop = literal_.matchEnd(at, end);
+  for (; at != end; at = literal.find(at + 1, end)) {
+    const char* stop = literal.matchEnd(at, end);
     if (!wordCharacterBefore(from, at, skipBlanks_) &&
         (end - stop < kLongestCharacter || !wordCharacterAfter(stop, end, skipBlanks_)))
       return at;

@@ -21,7 +21,14 @@ class SearchTerm {
 
   // Returns a place in [from, end), a row's raw text from the start of a line on, in a line that
   // may hold the term, or `end` when no line there does; a line found may still not hold it.
-  const char* find(const char* from, const char* end) const;
+  const char* find(const char* from, const char* end) const { return find(from, end, literal_); }
+
+  // The same, screening with `literal`, a copy of literal() that may have learned from the
+  // text; a pattern ignores it.
+  const char* find(const char* from, const char* end, const TermFinder& literal) const;
+
+  // The finder of the term as a literal text (one that is never found, for a pattern).
+  const TermFinder& literal() const noexcept { return literal_; }
 
   // True when the term occurs in `line`, a text without line breaks.
   bool foundIn(std::string_view line) const;

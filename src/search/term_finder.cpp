@@ -201,32 +201,66 @@ TermFinder::TermFinder(std::string term, bool skipBlanks)
   findable_ = !term_.empty() && !holdsBreakOrNul(term_) &&
               !(skipBlanks_ && term_.find(' ') != std::string::npos);
   if (!findable_) return;
-  const std::size_t size = term_.size();
+  passed_.assign(term_.size(), 0);
+  choose();
+}
+
+std::size_t TermFinder::farEnd(std::size_t k) const noexcept {
+  return k < term_.size() - 1 - k ? term_.size() - 1 : 0;
+}
+
+double TermFinder::odds(std::size_t k) const noexcept {
+  if (!skipBlanks_) return frequency(term_[k]);
+  // Blanks may stand between any two of the term's bytes, so only a byte and its neighbours
+  // keep their distances, each neighbour being either itself or a blank.
+  const auto orBlank = [](char c) { return frequency(c) + frequency(' '); };
+  double odds = frequency(term_[k]);
+  if (k > 0) odds *= orBlank(term_[k - 1]);
+  if (k + 1 < term_.size()) odds *= orBlank(term_[k + 1]);
+  return odds;
+}
+
+bool TermFinder::passes(std::size_t k, const char* p, const char* begin,
+                        const char* end) const noexcept {
+  const auto is = [this](const char* at, std::size_t i) { return lowerAscii(*at) == term_[i]; };
   if (!skipBlanks_) {
-    // The rarest byte at its distance from the start, and whichever end of the term lies
+    const std::size_t far = farEnd(k);
+    return p + term_.size() <= end && is(p + k, k) && (term_.size() == 1 || is(p + far, far));
+  }
+  const auto isOrBlank = [&is](const char* at, std::size_t i) { return *at == ' ' || is(at, i); };
+  return is(p, k) && (k == 0 || (p > begin && isOrBlank(p - 1, k - 1))) &&
+         (k + 1 == term_.size() || (p + 1 < end && isOrBlank(p + 1, k + 1)));
+}
+
+void TermFinder::choose() noexcept {
+  // Places seen to pass count first; the guess only parts choices that passed as often, and
+  // alone decides before any text is seen.
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < term_.size(); ++k)
+    if (passed_[k] + odds(k) < passed_[best] + odds(best)) best = k;
+  probeCount_ = 0;
+  if (!skipBlanks_) {
+    // The chosen byte at its distance from the start, and whichever end of the term lies
     // farther from it: bytes far apart seldom stand at their distances by chance, where
     // neighbours often do (a word of the text that shares a syllable with the term).
-    std::size_t rarest = 0;
-    for (std::size_t i = 1; i < size; ++i)
-      if (frequency(term_[i]) < frequency(term_[rarest])) rarest = i;
-    probes_[probeCount_++] = rarest;
-    if (size > 1) probes_[probeCount_++] = rarest < size - 1 - rarest ? size - 1 : 0;
+    anchor_ = 0;
+    probes_[probeCount_++] = best;
+    if (term_.size() > 1) probes_[probeCount_++] = farEnd(best);
     return;
   }
-  // Blanks may stand between any two of the term's bytes, so only a byte and its neighbours
-  // keep their distances, each neighbour being either itself or a blank: the anchor is the
-  // byte for which that is rarest.
-  const auto orBlank = [](char c) { return frequency(c) + frequency(' '); };
-  double best = 0;
-  for (std::size_t k = 0; k < size; ++k) {
-    double odds = frequency(term_[k]);
-    if (k > 0) odds *= orBlank(term_[k - 1]);
-    if (k + 1 < size) odds *= orBlank(term_[k + 1]);
-    if (k == 0 || odds < best) best = odds, anchor_ = k;
-  }
+  anchor_ = best;
   probes_[probeCount_++] = anchor_;
   if (anchor_ > 0) probes_[probeCount_++] = anchor_ - 1;
-  if (anchor_ + 1 < size) probes_[probeCount_++] = anchor_ + 1;
+  if (anchor_ + 1 < term_.size()) probes_[probeCount_++] = anchor_ + 1;
+}
+
+void TermFinder::learnFrom(std::string_view text) noexcept {
+  if (!findable_) return;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (std::size_t k = 0; k < term_.size(); ++k)
+    for (const char* p = begin; p < end; ++p) passed_[k] += passes(k, p, begin, end);
+  choose();
 }
 
 const char* TermFinder::endAt(const char* p, const char* end) const noexcept {

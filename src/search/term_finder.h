@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace isci {
 
@@ -29,7 +30,21 @@ class TermFinder {
     return find(line.data(), line.data() + line.size()) != line.data() + line.size();
   }
 
+  // Counts the places in `text` that each choice of bytes to screen for would let through, and
+  // from then on screens for the bytes that let the fewest through in all the text so far: the
+  // fixed guess of how often each byte occurs knows nothing of the words a table's texts share.
+  void learnFrom(std::string_view text) noexcept;
+
  private:
+  // The end of the term farther from its byte `k`.
+  std::size_t farEnd(std::size_t k) const noexcept;
+  // The guessed chance that a place shows the probes chosen by byte `k`.
+  double odds(std::size_t k) const noexcept;
+  // True when the place whose chosen byte `k` lies at `p` in [begin, end) shows its probes.
+  bool passes(std::size_t k, const char* p, const char* begin, const char* end) const noexcept;
+  // Sets the probes and the anchor from the places seen and the guess.
+  void choose() noexcept;
+
   // The end of the term compared from `p` on, or nullptr where it differs.
   const char* endAt(const char* p, const char* end) const noexcept;
   // The end of the term's bytes from `index` on compared from `p` on, or nullptr.
@@ -41,12 +56,14 @@ class TermFinder {
   std::string term_;
   bool skipBlanks_;
   bool findable_;
-  // The term's bytes that a place must show before it is compared in full, rarest first, and
-  // the index of the byte whose position stands for the place: the first byte without blank
-  // skipping; with it, the rarest byte, whose neighbours may also be blanks.
+  // The term's bytes that a place must show before it is compared in full, the chosen byte
+  // first, and the index of the byte whose position stands for the place: the first byte
+  // without blank skipping; with it, the chosen byte, whose neighbours may also be blanks.
   std::array<std::size_t, 3> probes_{};
   std::size_t probeCount_ = 0;
   std::size_t anchor_ = 0;
+  // For each byte `k` of the term, the places seen that its choice of probes let through.
+  std::vector<std::size_t> passed_;
 };
 
 // Turns the 32-place screen of the term search on or off, so that the 16-place one can be tried
