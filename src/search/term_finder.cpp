@@ -120,9 +120,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i wideLanes(
   return lanes;
 }
 
-// Runs the screen over the places from `p` on, 64 at a time with AVX2, while 64 remain before
-// `stop`; leaves `p` at the first place not screened. Returns the first start accepted, or
-// nullptr.
+// Runs the screen over the places [p, stop) with AVX2, 64 at a time and then the rest, when
+// there are 64 or more; leaves `p` at the first place not screened. Returns the first start
+// accepted, or nullptr.
 template <std::size_t N, bool kBlankNeighbours, typename Accept>
 __attribute__((target("avx2"))) const char* scanWide(const char*& p, const char* stop,
                                                      const Screen<N, kBlankNeighbours>& screen,
@@ -135,6 +135,7 @@ __attribute__((target("avx2"))) const char* scanWide(const char*& p, const char*
     fold[i] = _mm256_set1_epi8(static_cast<char>(screen.probes[i].fold[0]));
   }
   constexpr std::ptrdiff_t kWide = 32;
+  const char* const start = p;
   for (; stop - p >= 2 * kWide; p += 2 * kWide) {
     const __m256i first = wideLanes<N, kBlankNeighbours>(p, offset, byte, fold);
     const __m256i second = wideLanes<N, kBlankNeighbours>(p + kWide, offset, byte, fold);
@@ -145,7 +146,22 @@ __attribute__((target("avx2"))) const char* scanWide(const char*& p, const char*
         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << kWide;
     if (const char* at = firstAccepted(bits, p, accept)) return at;
   }
-  return nullptr;
+  // Fewer than 64 places are left: one more block of them, then one that ends at `stop` and
+  // overlaps those already screened, which lie after `start`.
+  if (p == start) return nullptr;
+  if (stop - p >= kWide) {
+    const auto bits = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(wideLanes<N, kBlankNeighbours>(p, offset, byte, fold)));
+    if (const char* at = firstAccepted(bits, p, accept)) return at;
+    p += kWide;
+  }
+  if (p == stop) return nullptr;
+  const char* const last = stop - kWide;
+  const std::uint32_t seen = (std::uint32_t{1} << (p - last)) - 1;
+  p = stop;
+  const auto bits = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(wideLanes<N, kBlankNeighbours>(last, offset, byte, fold)));
+  return firstAccepted(bits & ~seen, last, accept);
 }
 
 #endif
