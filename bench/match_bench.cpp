@@ -20,11 +20,16 @@ std::size_t countMatchingLines(const std::vector<std::string>& texts, std::strin
                                bool trim, isci::TermRules rules) {
   isci::LineMatcher matcher(std::string(term), "", trim, rules);
   std::size_t count = 0;
-  for (const std::string& text : texts)
-    isci::forEachMatchingLine(text, matcher, [&count](std::size_t, std::string_view) {
-      ++count;
-      return isci::Next::Line;
-    });
+  const auto found = [&count](std::size_t, std::string_view) {
+    ++count;
+    return isci::Next::Line;
+  };
+  // One search for all the texts, as a search of a table's rows has.
+  isci::RowSearch search(matcher, found);
+  for (const std::string& text : texts) {
+    search.add(text, true);
+    search.finish();
+  }
   return count;
 }
 
