@@ -50,4 +50,28 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"TabsAndHighBytesStay", "\tž\xC5\xA0 \x01x", {"\tž\xC5\xA0 \x01x"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Runs of breaks far longer than a block's lane can count alone, with a CR LF split by every
+// block boundary, counted up to places at every distance from the blocks' ends.
+TEST(LineReader, SkipToCountsTheLinesOfALongText) {
+  const std::string text = "select\r\n" + std::string(10'000, '\n') + "x\r" +
+                           std::string(4099, '\r') +
+                           [] {
+                             std::string pairs;
+                             for (int i = 0; i < 700; ++i) pairs += i % 3 ? "\r\n" : "a\r\n";
+                             return pairs;
+                           }() +
+                           "end";
+  for (std::size_t at = 0; at <= text.size(); at += text.size() - at > 40 ? 997 : 1) {
+    if (at > 0 && text[at - 1] == '\r' && text[at] == '\n') continue;  // inside a CR LF: no place
+    isci::LineReader reader(text);
+    std::size_t passed = 0;
+    ASSERT_TRUE(reader.skipTo(text.data() + at, passed));
+    // The reference: the breaks before the line that holds `at`.
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < at; ++i)
+      breaks += text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n');
+    EXPECT_EQ(passed, breaks) << "at " << at;
+  }
+}
+
 }  // namespace

@@ -54,6 +54,19 @@ inline std::uint32_t laneBits(ByteBlock lanes) noexcept {
 #endif
 }
 
+// The sum of the lanes' values.
+inline std::size_t sumLanes(ByteBlock lanes) noexcept {
+#if defined(__SSE2__)
+  const __m128i sums = _mm_sad_epu8(reinterpret_cast<__m128i>(lanes), _mm_setzero_si128());
+  // Each half's sum, at most 8 * 255, fits in its lowest 16 bits.
+  return static_cast<std::size_t>(_mm_extract_epi16(sums, 0) + _mm_extract_epi16(sums, 4));
+#else
+  std::size_t sum = 0;
+  for (std::size_t i = 0; i < kBlockBytes; ++i) sum += lanes[i];
+  return sum;
+#endif
+}
+
 // True when any lane is set.
 inline bool anyLane(ByteBlock lanes) noexcept { return laneBits(lanes) != 0; }
 

@@ -1,5 +1,6 @@
 #include "search/line_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -24,18 +25,22 @@ const char* findBreak(const char* p, const char* end) noexcept {
 }
 
 // Counts the line breaks in [p, end), where p starts a line: every LF, and every CR that is not
-// the first half of a CR LF. Blocks are counted whole while the byte after them can be read.
+// the first half of a CR LF. Blocks are counted whole while the byte after them can be read,
+// each lane keeping its own count, which is summed before it can pass 255.
 std::size_t countBreaks(const char* p, const char* end) noexcept {
+  constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockBytes);
+  constexpr std::ptrdiff_t kMostBlocks = 255;
   std::size_t breaks = 0;
-  for (; end - p > static_cast<std::ptrdiff_t>(kBlockBytes); p += kBlockBytes) {
-    const ByteBlock block = loadBlock(p);
-    const ByteBlock crBeforeLf = lanesEqual(block, '\r') & lanesEqual(loadBlock(p + 1), '\n');
-    const ByteBlock ends = (lanesEqual(block, '\r') | lanesEqual(block, '\n')) & ~crBeforeLf;
-    std::uint64_t words[2];
-    std::memcpy(words, &ends, sizeof words);
-    // Lanes are 0 or 0xFF: one bit of each byte, summed into the top byte by the multiply.
-    const std::uint64_t ones = (words[0] & 0x0101010101010101) + (words[1] & 0x0101010101010101);
-    breaks += (ones * 0x0101010101010101) >> 56;
+  while (end - p > kBlock) {
+    const char* const stop = p + std::min((end - p - 1) / kBlock, kMostBlocks) * kBlock;
+    ByteBlock counts{};
+    for (; p < stop; p += kBlock) {
+      const ByteBlock block = loadBlock(p);
+      const ByteBlock loneCr = lanesEqual(block, '\r') & ~lanesEqual(loadBlock(p + 1), '\n');
+      // A lane that holds a break is all ones, a byte's -1, so taking it away counts one.
+      counts -= loneCr | lanesEqual(block, '\n');
+    }
+    breaks += sumLanes(counts);
   }
   for (; p < end; ++p) breaks += *p == '\n' || (*p == '\r' && !(p + 1 < end && p[1] == '\n'));
   return breaks;
