@@ -285,6 +285,10 @@ bench_long_value_memory() {
     "$(bench_ratio "$search" "$floor")" "<= 1.5"
 }
 
-bench_cpu_model() { grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'; }
+# The processor's name, family and model: virtual machines of one name differ in the last two.
+bench_cpu_model() {
+  awk -F': *' '/^model name/ && !n { n = $2 } /^cpu family/ && !f { f = $2 }
+    /^model\t/ && !m { m = $2 } END { printf "%s (family %s, model %s)", n, f, m }' /proc/cpuinfo
+}
 
 bench_memory_total() { awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo; }
