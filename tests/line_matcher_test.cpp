@@ -114,8 +114,9 @@ TEST_P(TermFinderScreens, FindsEveryPlaceTheReferenceFindsFromEveryPosition) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     for (const std::string& term : terms) {
-      for (const auto& [trim, learned] :
+      for (const auto& mode :
            {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
+        const bool trim = mode.first, learned = mode.second;
         // A finder that has learned from the text screens for other bytes of the term.
         isci::TermFinder finder(term, trim);
         if (learned) finder.learnFrom(text);
@@ -124,15 +125,17 @@ TEST_P(TermFinderScreens, FindsEveryPlaceTheReferenceFindsFromEveryPosition) {
           auto next = places.begin();
           while (next != places.end() && next->first < from) ++next;
           const char* at = finder.find(begin + from, end);
-          const std::string context = "text \"" + text + "\" term \"" + term + "\" trim " +
-                                      std::to_string(trim) + " learned " + std::to_string(learned) +
-                                      " from " + std::to_string(from);
+          // Built only when an assertion fails: the loop runs some 600,000 times.
+          const auto context = [&] {
+            return "text \"" + text + "\" term \"" + term + "\" trim " + std::to_string(trim) +
+                   " learned " + std::to_string(learned) + " from " + std::to_string(from);
+          };
           if (next == places.end()) {
-            ASSERT_EQ(at, end) << context;
+            ASSERT_EQ(at, end) << context();
           } else {
-            ASSERT_EQ(at - begin, static_cast<std::ptrdiff_t>(next->first)) << context;
+            ASSERT_EQ(at - begin, static_cast<std::ptrdiff_t>(next->first)) << context();
             ASSERT_EQ(finder.matchEnd(at, end) - begin, static_cast<std::ptrdiff_t>(next->second))
-                << context;
+                << context();
           }
         }
       }
