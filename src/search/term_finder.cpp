@@ -221,14 +221,27 @@ TermFinder::TermFinder(std::string term, bool skipBlanks)
   choose();
 }
 
-std::size_t TermFinder::farEnd(std::size_t k) const noexcept {
-  return k < term_.size() - 1 - k ? term_.size() - 1 : 0;
+TermFinder::Probes TermFinder::probesAround(std::size_t k) const noexcept {
+  Probes probes;
+  probes.at[probes.count++] = k;
+  const std::size_t last = term_.size() - 1;
+  if (!skipBlanks_) {
+    // The chosen byte at its distance from the start, and whichever end of the term lies
+    // farther from it: bytes far apart seldom stand at their distances by chance, where
+    // neighbours often do (a word of the text that shares a syllable with the term).
+    if (last > 0) probes.at[probes.count++] = k < last - k ? last : 0;
+    return probes;
+  }
+  // Blanks may stand between any two of the term's bytes, so only a byte and its neighbours
+  // keep their distances, each neighbour being either itself or a blank.
+  probes.anchor = k;
+  if (k > 0) probes.at[probes.count++] = k - 1;
+  if (k < last) probes.at[probes.count++] = k + 1;
+  return probes;
 }
 
 double TermFinder::odds(std::size_t k) const noexcept {
   if (!skipBlanks_) return frequency(term_[k]);
-  // Blanks may stand between any two of the term's bytes, so only a byte and its neighbours
-  // keep their distances, each neighbour being either itself or a blank.
   const auto orBlank = [](char c) { return frequency(c) + frequency(' '); };
   double odds = frequency(term_[k]);
   if (k > 0) odds *= orBlank(term_[k - 1]);
@@ -236,16 +249,17 @@ double TermFinder::odds(std::size_t k) const noexcept {
   return odds;
 }
 
-bool TermFinder::passes(std::size_t k, const char* p, const char* begin,
+bool TermFinder::passes(const Probes& probes, const char* p, const char* begin,
                         const char* end) const noexcept {
-  const auto is = [this](const char* at, std::size_t i) { return lowerAscii(*at) == term_[i]; };
-  if (!skipBlanks_) {
-    const std::size_t far = farEnd(k);
-    return p + term_.size() <= end && is(p + k, k) && (term_.size() == 1 || is(p + far, far));
+  for (std::size_t i = 0; i < probes.count; ++i) {
+    const std::size_t index = probes.at[i];
+    const char* const at =
+        p + (static_cast<std::ptrdiff_t>(index) - static_cast<std::ptrdiff_t>(probes.anchor));
+    if (at < begin || at >= end) return false;
+    const bool blankInstead = skipBlanks_ && i > 0 && *at == ' ';
+    if (!blankInstead && lowerAscii(*at) != term_[index]) return false;
   }
-  const auto isOrBlank = [&is](const char* at, std::size_t i) { return *at == ' ' || is(at, i); };
-  return is(p, k) && (k == 0 || (p > begin && isOrBlank(p - 1, k - 1))) &&
-         (k + 1 == term_.size() || (p + 1 < end && isOrBlank(p + 1, k + 1)));
+  return true;
 }
 
 void TermFinder::choose() noexcept {
@@ -254,28 +268,17 @@ void TermFinder::choose() noexcept {
   std::size_t best = 0;
   for (std::size_t k = 1; k < term_.size(); ++k)
     if (passed_[k] + odds(k) < passed_[best] + odds(best)) best = k;
-  probeCount_ = 0;
-  if (!skipBlanks_) {
-    // The chosen byte at its distance from the start, and whichever end of the term lies
-    // farther from it: bytes far apart seldom stand at their distances by chance, where
-    // neighbours often do (a word of the text that shares a syllable with the term).
-    anchor_ = 0;
-    probes_[probeCount_++] = best;
-    if (term_.size() > 1) probes_[probeCount_++] = farEnd(best);
-    return;
-  }
-  anchor_ = best;
-  probes_[probeCount_++] = anchor_;
-  if (anchor_ > 0) probes_[probeCount_++] = anchor_ - 1;
-  if (anchor_ + 1 < term_.size()) probes_[probeCount_++] = anchor_ + 1;
+  probes_ = probesAround(best);
 }
 
 void TermFinder::learnFrom(std::string_view text) noexcept {
   if (!findable_) return;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
-  for (std::size_t k = 0; k < term_.size(); ++k)
-    for (const char* p = begin; p < end; ++p) passed_[k] += passes(k, p, begin, end);
+  for (std::size_t k = 0; k < term_.size(); ++k) {
+    const Probes probes = probesAround(k);
+    for (const char* p = begin; p < end; ++p) passed_[k] += passes(probes, p, begin, end);
+  }
   choose();
 }
 
@@ -295,10 +298,10 @@ const char* TermFinder::compareFrom(std::size_t index, const char* p,
 
 const char* TermFinder::startAround(const char* p, const char* from,
                                     const char* end) const noexcept {
-  if (!compareFrom(anchor_, p, end)) return nullptr;
+  if (!compareFrom(probes_.anchor, p, end)) return nullptr;
   // The bytes before the anchor, compared backwards across blanks.
   const char* start = p;
-  for (std::size_t i = anchor_; i-- > 0;) {
+  for (std::size_t i = probes_.anchor; i-- > 0;) {
     do {
       if (start == from) return nullptr;
       --start;
@@ -316,12 +319,12 @@ const char* TermFinder::find(const char* from, const char* end) const noexcept {
   const char* found;
   if (!skipBlanks_) {
     const auto accept = [this, end](const char* at) { return endAt(at, end) ? at : nullptr; };
-    found = scanFor<false>(term_, probes_, probeCount_, 0, from, end - size + 1, accept);
+    found = scanFor<false>(term_, probes_.at, probes_.count, 0, from, end - size + 1, accept);
   } else {
     // The anchor byte has at least its index of bytes before it and the rest of the term after.
-    const auto anchor = static_cast<std::ptrdiff_t>(anchor_);
+    const auto anchor = static_cast<std::ptrdiff_t>(probes_.anchor);
     const auto accept = [this, from, end](const char* at) { return startAround(at, from, end); };
-    found = scanFor<true>(term_, probes_, probeCount_, anchor_, from + anchor,
+    found = scanFor<true>(term_, probes_.at, probes_.count, probes_.anchor, from + anchor,
                           end - (size - anchor) + 1, accept);
   }
   return found ? found : end;

@@ -36,13 +36,24 @@ class TermFinder {
   void learnFrom(std::string_view text) noexcept;
 
  private:
-  // The end of the term farther from its byte `k`.
-  std::size_t farEnd(std::size_t k) const noexcept;
+  // The term's bytes that a place must show before it is compared in full, the chosen byte
+  // first, and the index of the byte whose position stands for the place: the first byte
+  // without blank skipping; with it, the chosen byte, whose neighbours may also be blanks.
+  struct Probes {
+    std::array<std::size_t, 3> at{};
+    std::size_t count = 0;
+    std::size_t anchor = 0;
+  };
+
+  // The probes chosen by the term's byte `k`.
+  Probes probesAround(std::size_t k) const noexcept;
   // The guessed chance that a place shows the probes chosen by byte `k`.
   double odds(std::size_t k) const noexcept;
-  // True when the place whose chosen byte `k` lies at `p` in [begin, end) shows its probes.
-  bool passes(std::size_t k, const char* p, const char* begin, const char* end) const noexcept;
-  // Sets the probes and the anchor from the places seen and the guess.
+  // True when the place whose anchor lies at `p` in [begin, end) shows `probes`, as the screen
+  // tests it.
+  bool passes(const Probes& probes, const char* p, const char* begin,
+              const char* end) const noexcept;
+  // Sets the probes from the places seen and the guess.
   void choose() noexcept;
 
   // The end of the term compared from `p` on, or nullptr where it differs.
@@ -56,12 +67,7 @@ class TermFinder {
   std::string term_;
   bool skipBlanks_;
   bool findable_;
-  // The term's bytes that a place must show before it is compared in full, the chosen byte
-  // first, and the index of the byte whose position stands for the place: the first byte
-  // without blank skipping; with it, the chosen byte, whose neighbours may also be blanks.
-  std::array<std::size_t, 3> probes_{};
-  std::size_t probeCount_ = 0;
-  std::size_t anchor_ = 0;
+  Probes probes_;
   // For each byte `k` of the term, the places seen that its choice of probes let through.
   std::vector<std::size_t> passed_;
 };
