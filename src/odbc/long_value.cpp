@@ -20,10 +20,8 @@ struct OpenPiece {
   SQLLEN remainingBefore;
 };
 
-// A driver that will not split a character ends a piece at most this many bytes early: a
-// UTF-8 character takes up to four bytes.
-constexpr std::size_t kMostShort = 3;
-constexpr std::size_t kWidestCharacter = kMostShort + 1;
+// A driver that will not split a character ends a piece at most this many bytes early.
+constexpr std::size_t kMostShort = kWidestCharacter - 1;
 
 // The bytes a character piece delivered, told by the NUL the driver ends it with. A NUL further
 // from the end than a piece can fall short is the value's own, which ends its text anyway, and
@@ -49,9 +47,6 @@ class Progress {
   std::size_t room(std::optional<std::size_t> remaining) const {
     return std::clamp(remaining.value_or(blobSize_), least_, std::max(blobSize_, least_));
   }
-
-  // The widest room this read can offer.
-  std::size_t mostRoom() const noexcept { return most_; }
 
   // Notes what a piece offered `room` bytes delivered; throws when the driver has stalled.
   void settled(std::size_t room, std::size_t delivered) {
@@ -79,32 +74,40 @@ class Progress {
 // what a piece delivered is measured: by the change in the remaining length the driver reports
 // or, where it reports none, by the piece's terminating NUL. A piece whose length is known only
 // after the next call waits in one half of the buffer while that call fills the other.
-std::optional<std::size_t> readLongValue(PieceCall call, std::size_t blobSize, bool terminated,
-                                         std::vector<char>& buffer, PieceOut out,
-                                         ValuePlace place) {
+std::size_t readRest(PieceCall call, std::size_t blobSize, bool terminated,
+                     std::vector<char>& buffer, PieceOut out, ValuePlace place, std::size_t room,
+                     SQLLEN indicator) {
   const std::size_t extra = terminated ? 1 : 0;
   Progress progress(blobSize, place);
-  const std::size_t half = progress.mostRoom() + extra;
-  if (buffer.size() < 2 * half) buffer.resize(2 * half);
+  const std::size_t half = halfOf(blobSize, terminated);
   std::size_t total = 0;
   const auto settle = [&](const char* piece, std::size_t room, std::size_t delivered, bool last) {
     if (!last) progress.settled(room, delivered);
     total += delivered;
     if (delivered != 0 || last) out(std::string_view(piece, delivered), last);
   };
-  // The piece before this one while what it delivered is not settled yet (room 0: none).
+  // The piece before the next one while what it delivered is not settled yet (room 0: none).
   OpenPiece open{nullptr, 0, 0};
   // Bytes still to come as the driver last reported them; unknown until a call says.
   std::optional<std::size_t> remaining;
-  for (std::size_t n = 0;; ++n) {
+  // Takes a piece the driver cut off.
+  const auto cut = [&](char* piece, std::size_t room, SQLLEN indicator) {
+    if (indicator == SQL_NO_TOTAL) {
+      settle(piece, room, deliveredBeforeNul(piece, room, terminated), false);
+      remaining.reset();
+    } else {
+      open = {piece, room, indicator};
+      remaining = static_cast<std::size_t>(indicator) - room;
+    }
+  };
+  cut(buffer.data(), room, indicator);
+  for (std::size_t n = 1;; ++n) {
     const std::size_t room = progress.room(remaining);
     char* const piece = buffer.data() + (n % 2) * half;
     SQLLEN indicator = 0;
     const SQLRETURN rc = call(piece, static_cast<SQLLEN>(room + extra), &indicator);
-    if (rc != SQL_NO_DATA) {
-      if (n == 0 && indicator == SQL_NULL_DATA) return std::nullopt;
-      if (indicator < 0 && indicator != SQL_NO_TOTAL) throw PackError(kBlobUnavailable);
-    }
+    if (rc != SQL_NO_DATA && indicator < 0 && indicator != SQL_NO_TOTAL)
+      throwBlobUnavailable();
     if (open.room != 0) {
       // Nothing more means nothing remained after the open piece.
       const SQLLEN after = rc == SQL_NO_DATA ? 0 : indicator;
@@ -116,33 +119,14 @@ std::optional<std::size_t> readLongValue(PieceCall call, std::size_t blobSize, b
       open.room = 0;
     }
     if (rc == SQL_NO_DATA) return total;  // everything has been delivered
-    const bool truncated =
-        rc == SQL_SUCCESS_WITH_INFO &&
-        (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room);
-    if (!truncated) {
+    if (!cutOff(rc, indicator, room)) {
       settle(piece, room, std::min(static_cast<std::size_t>(indicator), room), true);
       return total;
     }
-    if (indicator == SQL_NO_TOTAL) {
-      settle(piece, room, deliveredBeforeNul(piece, room, terminated), false);
-      remaining.reset();
-    } else {
-      open = {piece, room, indicator};
-      remaining = static_cast<std::size_t>(indicator) - room;
-    }
+    cut(piece, room, indicator);
   }
 }
 
-std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSize, bool terminated,
-                                             std::vector<char>& buffer, std::vector<char>& value,
-                                             ValuePlace place) {
-  value.clear();
-  return readLongValue(
-      call, blobSize, terminated, buffer,
-      [&value](std::string_view piece, bool) {
-        value.insert(value.end(), piece.begin(), piece.end());
-      },
-      place);
-}
+void throwBlobUnavailable() { throw PackError(kBlobUnavailable); }
 
 }  // namespace odbc

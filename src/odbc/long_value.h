@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sql.h>
+#include <sqlext.h>
 
 #include <cstddef>
 #include <optional>
@@ -19,26 +20,79 @@ using PieceCall = isci::FunctionRef<SQLRETURN(char* buffer, SQLLEN size, SQLLEN*
 // Takes the next piece of a long value; `last` is true when the value ends with it.
 using PieceOut = isci::FunctionRef<void(std::string_view piece, bool last)>;
 
+// Throws the error for a length the driver reports that no value can have.
+[[noreturn]] void throwBlobUnavailable();
+
 // Where a long value lies, for the error that names it.
 struct ValuePlace {
   int column;       // from 1
   std::size_t row;  // from 1
 };
 
+// A UTF-8 character takes up to four bytes, the least room that any piece must be offered.
+inline constexpr std::size_t kWidestCharacter = 4;
+
+// The bytes of each of the two halves of the buffer that a read in pieces of `blobSize` uses.
+constexpr std::size_t halfOf(std::size_t blobSize, bool terminated) noexcept {
+  return (blobSize > kWidestCharacter ? blobSize : kWidestCharacter) + (terminated ? 1 : 0);
+}
+
+// True when the driver cut a piece offered `room` bytes short of the value's end.
+inline bool cutOff(SQLRETURN rc, SQLLEN indicator, std::size_t room) noexcept {
+  return rc == SQL_SUCCESS_WITH_INFO &&
+         (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room);
+}
+
+// Reads the rest of a value as readLongValue does, once the driver has cut off its first
+// piece, offered `room` bytes at the buffer's start, with `indicator`; returns its length.
+std::size_t readRest(PieceCall call, std::size_t blobSize, bool terminated,
+                     std::vector<char>& buffer, PieceOut out, ValuePlace place, std::size_t room,
+                     SQLLEN indicator);
+
 // Reads one long value from its start in pieces of at most `blobSize` bytes and hands every
 // piece to `out` in order, as soon as what it delivered is known: returns the value's length,
-// or nothing when it is NULL. `terminated` is true for character data, where the driver spends
-// one byte of every buffer on a terminating NUL. A driver that cannot tell the total
-// (SQL_NO_TOTAL) is read until it reports that nothing more was cut off. A piece may deliver
-// less than its buffer holds, or nothing when a character does not fit: the next call is then
-// offered more room, and a driver that still delivers nothing is an error naming `place`.
-// `buffer` holds the pieces while they are read; one kept from value to value is allocated once.
-std::optional<std::size_t> readLongValue(PieceCall call, std::size_t blobSize, bool terminated,
-                                         std::vector<char>& buffer, PieceOut out, ValuePlace place);
+// or nothing when it is NULL. `call` is a PieceCall and `out` a PieceOut. `terminated` is true
+// for character data, where the driver spends one byte of every buffer on a terminating NUL. A
+// driver that cannot tell the total (SQL_NO_TOTAL) is read until it reports that nothing more
+// was cut off. A piece may deliver less than its buffer holds, or nothing when a character does
+// not fit: the next call is then offered more room, and a driver that still delivers nothing is
+// an error naming `place`. `buffer` holds the pieces while they are read; one kept from value
+// to value is allocated once.
+//
+// Most values fit in their first piece, which is read here, where the calls can be inlined; the
+// rest of a longer value is read by readRest.
+template <typename Call, typename Out>
+std::optional<std::size_t> readLongValue(Call&& call, std::size_t blobSize, bool terminated,
+                                         std::vector<char>& buffer, Out&& out, ValuePlace place) {
+  const std::size_t half = halfOf(blobSize, terminated);
+  if (buffer.size() < 2 * half) buffer.resize(2 * half);
+  const std::size_t room = blobSize > 0 ? blobSize : 1;
+  SQLLEN indicator = 0;
+  const SQLRETURN rc =
+      call(buffer.data(), static_cast<SQLLEN>(room + (terminated ? 1 : 0)), &indicator);
+  if (rc == SQL_NO_DATA) return 0;
+  if (indicator == SQL_NULL_DATA) return std::nullopt;
+  if (indicator < 0 && indicator != SQL_NO_TOTAL) throwBlobUnavailable();
+  if (cutOff(rc, indicator, room))
+    return readRest(call, blobSize, terminated, buffer, out, place, room, indicator);
+  const std::size_t delivered =
+      static_cast<std::size_t>(indicator) < room ? static_cast<std::size_t>(indicator) : room;
+  out(std::string_view(buffer.data(), delivered), true);
+  return delivered;
+}
 
 // Reads one long value as readLongValue does, whole into `value`, which it replaces.
-std::optional<std::size_t> readLongValueInto(PieceCall call, std::size_t blobSize, bool terminated,
+template <typename Call>
+std::optional<std::size_t> readLongValueInto(Call&& call, std::size_t blobSize, bool terminated,
                                              std::vector<char>& buffer, std::vector<char>& value,
-                                             ValuePlace place);
+                                             ValuePlace place) {
+  value.clear();
+  return readLongValue(
+      call, blobSize, terminated, buffer,
+      [&value](std::string_view piece, bool) {
+        value.insert(value.end(), piece.begin(), piece.end());
+      },
+      place);
+}
 
 }  // namespace odbc
