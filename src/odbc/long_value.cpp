@@ -106,8 +106,7 @@ std::size_t readRest(PieceCall call, std::size_t blobSize, bool terminated,
     char* const piece = buffer.data() + (n % 2) * half;
     SQLLEN indicator = 0;
     const SQLRETURN rc = call(piece, static_cast<SQLLEN>(room + extra), &indicator);
-    if (rc != SQL_NO_DATA && indicator < 0 && indicator != SQL_NO_TOTAL)
-      throwBlobUnavailable();
+    if (rc != SQL_NO_DATA && indicator < 0 && indicator != SQL_NO_TOTAL) throwBlobUnavailable();
     if (open.room != 0) {
       // Nothing more means nothing remained after the open piece.
       const SQLLEN after = rc == SQL_NO_DATA ? 0 : indicator;
