@@ -74,4 +74,25 @@ TEST(LineReader, SkipToCountsTheLinesOfALongText) {
   }
 }
 
+// A NUL ends the text: a place after it is never reached and nothing is passed, wherever the
+// NUL lies (blocks before the place's line, its own line, or the line's first byte).
+TEST(LineReader, SkipToStopsAtANulBeforeThePlace) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+  for (const std::size_t nul : {std::size_t{0}, std::size_t{3}, std::size_t{7}, std::size_t{100},
+                                text.size() - 9, text.size() - 1}) {
+    std::string withNul = text;
+    withNul[nul] = '\0';
+    for (std::size_t at = 0; at < withNul.size(); ++at) {
+      if (at > 0 && withNul[at - 1] == '\r' && withNul[at] == '\n') continue;
+      isci::LineReader reader(withNul);
+      std::size_t passed = 0;
+      EXPECT_EQ(reader.skipTo(withNul.data() + at, passed), at <= nul) << nul << " " << at;
+      if (at > nul) {
+        EXPECT_EQ(passed, 0u);
+      }
+    }
+  }
+}
+
 }  // namespace

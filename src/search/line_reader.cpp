@@ -1,6 +1,7 @@
 #include "search/line_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -26,11 +27,13 @@ const char* findBreak(const char* p, const char* end) noexcept {
 
 // Counts the line breaks in [p, end), where p starts a line: every LF, and every CR that is not
 // the first half of a CR LF. Blocks are counted whole while the byte after them can be read,
-// each lane keeping its own count, which is summed before it can pass 255.
-std::size_t countBreaks(const char* p, const char* end) noexcept {
+// each lane keeping its own count, which is summed before it can pass 255. Returns false,
+// counting nothing, when a NUL lies in [p, end): the text ends there.
+bool countBreaks(const char* p, const char* end, std::size_t& breaks) noexcept {
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockBytes);
   constexpr std::ptrdiff_t kMostBlocks = 255;
-  std::size_t breaks = 0;
+  std::size_t count = 0;
+  ByteBlock nuls{};
   while (end - p > kBlock) {
     const char* const stop = p + std::min((end - p - 1) / kBlock, kMostBlocks) * kBlock;
     ByteBlock counts{};
@@ -39,11 +42,32 @@ std::size_t countBreaks(const char* p, const char* end) noexcept {
       const ByteBlock loneCr = lanesEqual(block, '\r') & ~lanesEqual(loadBlock(p + 1), '\n');
       // A lane that holds a break is all ones, a byte's -1, so taking it away counts one.
       counts -= loneCr | lanesEqual(block, '\n');
+      nuls |= lanesEqual(block, '\0');
     }
-    breaks += sumLanes(counts);
+    count += sumLanes(counts);
   }
-  for (; p < end; ++p) breaks += *p == '\n' || (*p == '\r' && !(p + 1 < end && p[1] == '\n'));
-  return breaks;
+  if (anyLane(nuls)) return false;
+  for (; p < end; ++p) {
+    if (*p == '\0') return false;
+    count += *p == '\n' || (*p == '\r' && !(p + 1 < end && p[1] == '\n'));
+  }
+  breaks += count;
+  return true;
+}
+
+// The last CR, LF or NUL in [from, p), or nullptr when there is none, a block at a time from
+// `p` back.
+const char* lastBreakOrNul(const char* from, const char* p) noexcept {
+  for (; p - from >= static_cast<std::ptrdiff_t>(kBlockBytes);) {
+    p -= kBlockBytes;
+    const ByteBlock block = loadBlock(p);
+    const std::uint32_t bits =
+        laneBits(lanesEqual(block, '\r') | lanesEqual(block, '\n') | lanesEqual(block, '\0'));
+    if (bits != 0) return p + (31 - std::countl_zero(bits));
+  }
+  while (p > from)
+    if (isBreakOrNul(*--p)) return p;
+  return nullptr;
 }
 
 }  // namespace
@@ -67,8 +91,12 @@ bool LineReader::next(std::string_view& line) noexcept {
 }
 
 bool LineReader::skipTo(const char* position, std::size_t& passed, std::size_t keep) noexcept {
-  if (std::memchr(pos_, '\0', static_cast<std::size_t>(position - pos_))) return false;
-  const char* lineStart = startOfLine(position);
+  // The line that holds `position` starts after the last break before it; a NUL there ends the
+  // text before `position`.
+  const char* const last = lastBreakOrNul(pos_, position);
+  if (last && *last == '\0') return false;
+  const char* const holder = last ? last + 1 : pos_;
+  const char* lineStart = holder;
   for (; keep > 0 && lineStart > pos_; --keep) {
     // Back over the break that ends the line before: CR LF, or a lone CR or LF. A CR before an
     // LF is always the first half of one break, since a line start never lies between them.
@@ -76,7 +104,10 @@ bool LineReader::skipTo(const char* position, std::size_t& passed, std::size_t k
     if (*lineStart == '\n' && lineStart > pos_ && lineStart[-1] == '\r') --lineStart;
     lineStart = startOfLine(lineStart);
   }
-  passed += countBreaks(pos_, lineStart);
+  if (lineStart != holder &&
+      std::memchr(lineStart, '\0', static_cast<std::size_t>(holder - lineStart)))
+    return false;
+  if (!countBreaks(pos_, lineStart, passed)) return false;
   pos_ = lineStart;
   return true;
 }
