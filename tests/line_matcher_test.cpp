@@ -72,7 +72,7 @@ TEST(LineMatcher, ReusedMatcherForgetsThePreviousLine) {
 // Texts whose lengths and term positions fall at every distance from the finder's blocks of 16
 // and of 32 places, two of them screened at once, and
 // terms whose rarest byte lies at either end or in the middle, with blanks between any of
-// their bytes and bytes from 0x80 up.
+// their bytes, bytes from 0x80 up, and NULs beside a term's bytes where blanks could stand.
 std::vector<std::string> finderTexts() {
   const std::vector<std::string> pieces = {"StornoDatum",
                                            "s t o r n o d a t u m",
@@ -81,7 +81,9 @@ std::vector<std::string> finderTexts() {
                                            "aq aQ a  q",
                                            "datum atum um m",
                                            "\xC5\xA0OLA \xC5\xA1ola \xC5\xA1 o l a",
-                                           "s s s ss  sss"};
+                                           "s s s ss  sss",
+                                           std::string("d\0atum da\0tum \0datum", 20),
+                                           "E p O ch epoch ep och"};
   std::vector<std::string> texts;
   for (const std::string& piece : pieces)
     for (std::size_t before : {0, 1, 7, 15, 16, 17, 31, 33, 63, 64, 65, 100})
@@ -107,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(TermFinder, TermFinderScreens, ::testing::Values(false,
                          [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
 
 TEST_P(TermFinderScreens, FindsEveryPlaceTheReferenceFindsFromEveryPosition) {
-  const std::vector<std::string> terms = {"stornodatum", "datum",       "m",     "q",   "qa",
-                                          "aq",          "s",           "ss",    "sss", "um",
-                                          "xs",          "\xC5\xA1ola", "\xA1o", "la ", "ola\xC5"};
+  const std::vector<std::string> terms = {
+      "stornodatum", "datum", "m",           "q",     "qa",  "aq",      "s",     "ss", "sss",
+      "um",          "xs",    "\xC5\xA1ola", "\xA1o", "la ", "ola\xC5", "epoch", "po"};
   for (const std::string& text : finderTexts()) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();

@@ -26,18 +26,28 @@ bool holdsBreakOrNul(std::string_view term) noexcept {
 // of its neighbours multiply into the chance of all three, however many there are.
 double frequency(char c) noexcept { return kByteFrequency[static_cast<unsigned char>(c)] / 1000.0; }
 
+// A byte of the term to screen for and its distance from a place.
+struct PlainProbe {
+  char byte;
+  std::ptrdiff_t offset;
+};
+
+// The case-folding that the screens apply before comparing with `c`: only letters fold, so that
+// '_' and DEL are not taken for each other.
+constexpr unsigned char foldOf(char c) noexcept { return c >= 'a' && c <= 'z' ? 0x20 : 0; }
+
 // The screen of one byte of the term at its distance from a place: a block's bytes OR-ed with
 // `fold` equal `byte` in every lane where the lower-cased text byte equals the term's byte.
-// Only letters fold, so that '_' and DEL are not taken for each other.
 struct ByteProbe {
-  std::ptrdiff_t offset;
-  ByteBlock byte;
-  ByteBlock fold;
+  std::ptrdiff_t offset = 0;
+  ByteBlock byte{};
+  ByteBlock fold{};
 
+  ByteProbe() = default;
   ByteProbe(char c, std::ptrdiff_t distance) noexcept
       : offset(distance),
         byte(splatBlock(static_cast<unsigned char>(c))),
-        fold(splatBlock(c >= 'a' && c <= 'z' ? 0x20 : 0)) {}
+        fold(splatBlock(foldOf(c))) {}
   ByteBlock lanes(const char* p) const noexcept {
     return reinterpret_cast<ByteBlock>((loadBlock(p + offset) | fold) == byte);
   }
@@ -104,41 +114,82 @@ bool processorHasAvx2() noexcept {
 
 std::atomic<bool> wideScreen{processorHasAvx2()};
 
-// The lanes of 32 places at once that show every probe, as Screen finds them for 16.
-template <std::size_t N, bool kBlankNeighbours>
+// The places one AVX2 block screens.
+constexpr std::ptrdiff_t kWideBytes = 32;
+
+// The screen of up to three probes for 32 places at once. A neighbour that may also be a blank
+// is tested, where it is below 0x80 and its low four bits differ from a blank's (0), with one
+// table lookup: the folded text byte selects by its low four bits the one byte it must then
+// equal, the neighbour's or the blank's (a NUL, which folds to a blank, passes too; the full
+// comparison then rejects it).
+template <std::size_t N>
+struct WideScreen {
+  std::ptrdiff_t offset[N];
+  __m256i byte[N], fold[N], table[N];
+};
+
+// A lookup yields 0 for a byte from 0x80 up, so only a byte below it can be found through one.
+inline bool tableServes(char c) noexcept {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x80 && (byte & 0x0F) != 0;
+}
+
+template <std::size_t N, bool kTable>
+__attribute__((target("avx2"))) inline WideScreen<N> wideScreenOf(const PlainProbe (&probes)[N]) {
+  WideScreen<N> screen;
+  const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1,
+                                         2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (std::size_t i = 0; i < N; ++i) {
+    const auto c = static_cast<unsigned char>(probes[i].byte);
+    screen.offset[i] = probes[i].offset;
+    screen.byte[i] = _mm256_set1_epi8(static_cast<char>(c));
+    screen.fold[i] = _mm256_set1_epi8(static_cast<char>(foldOf(probes[i].byte)));
+    if (kTable) {
+      // The byte at its low four bits' place, a blank at place 0, and 0 elsewhere.
+      const __m256i at = _mm256_cmpeq_epi8(index, _mm256_set1_epi8(static_cast<char>(c & 0x0F)));
+      const __m256i blank = _mm256_cmpeq_epi8(index, _mm256_setzero_si256());
+      screen.table[i] = _mm256_or_si256(_mm256_and_si256(at, screen.byte[i]),
+                                        _mm256_and_si256(blank, _mm256_set1_epi8(' ')));
+    }
+  }
+  return screen;
+}
+
+// The lanes of 32 places at once that show every probe, as Screen finds them for 16; with
+// kTable, each neighbour's blank is tested through its table.
+template <std::size_t N, bool kBlankNeighbours, bool kTable>
 __attribute__((target("avx2"), always_inline)) inline __m256i wideLanes(
-    const char* p, const std::ptrdiff_t (&offset)[N], const __m256i (&byte)[N],
-    const __m256i (&fold)[N]) {
+    const char* p, const WideScreen<N>& screen) {
   __m256i lanes = _mm256_setzero_si256();
   for (std::size_t i = 0; i < N; ++i) {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + offset[i]));
-    __m256i hits = _mm256_cmpeq_epi8(_mm256_or_si256(block, fold[i]), byte[i]);
-    if (kBlankNeighbours && i > 0)
-      hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(block, _mm256_set1_epi8(' ')));
+    const __m256i block =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + screen.offset[i]));
+    const __m256i folded = _mm256_or_si256(block, screen.fold[i]);
+    __m256i hits;
+    if (!kBlankNeighbours || i == 0) {
+      hits = _mm256_cmpeq_epi8(folded, screen.byte[i]);
+    } else if (kTable) {
+      hits = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(screen.table[i], folded), folded);
+    } else {
+      hits = _mm256_or_si256(_mm256_cmpeq_epi8(folded, screen.byte[i]),
+                             _mm256_cmpeq_epi8(block, _mm256_set1_epi8(' ')));
+    }
     lanes = i == 0 ? hits : _mm256_and_si256(lanes, hits);
   }
   return lanes;
 }
 
-// Runs the screen over the places [p, stop) with AVX2, 64 at a time and then the rest, when
-// there are 64 or more; leaves `p` at the first place not screened. Returns the first start
-// accepted, or nullptr.
-template <std::size_t N, bool kBlankNeighbours, typename Accept>
-__attribute__((target("avx2"))) const char* scanWide(const char*& p, const char* stop,
-                                                     const Screen<N, kBlankNeighbours>& screen,
+// Runs the screen over the places [p, stop), 64 or more of them, with AVX2: 64 at a time and then
+// the rest. Returns the first start accepted, or nullptr.
+template <std::size_t N, bool kBlankNeighbours, bool kTable, typename Accept>
+__attribute__((target("avx2"))) const char* scanWide(const char* p, const char* stop,
+                                                     const PlainProbe (&probes)[N],
                                                      const Accept& accept) {
-  std::ptrdiff_t offset[N];
-  __m256i byte[N], fold[N];
-  for (std::size_t i = 0; i < N; ++i) {
-    offset[i] = screen.probes[i].offset;
-    byte[i] = _mm256_set1_epi8(static_cast<char>(screen.probes[i].byte[0]));
-    fold[i] = _mm256_set1_epi8(static_cast<char>(screen.probes[i].fold[0]));
-  }
-  constexpr std::ptrdiff_t kWide = 32;
-  const char* const start = p;
+  constexpr std::ptrdiff_t kWide = kWideBytes;
+  const WideScreen<N> screen = wideScreenOf<N, kTable>(probes);
   for (; stop - p >= 2 * kWide; p += 2 * kWide) {
-    const __m256i first = wideLanes<N, kBlankNeighbours>(p, offset, byte, fold);
-    const __m256i second = wideLanes<N, kBlankNeighbours>(p + kWide, offset, byte, fold);
+    const __m256i first = wideLanes<N, kBlankNeighbours, kTable>(p, screen);
+    const __m256i second = wideLanes<N, kBlankNeighbours, kTable>(p + kWide, screen);
     const __m256i either = _mm256_or_si256(first, second);
     if (_mm256_testz_si256(either, either)) continue;
     const std::uint64_t bits =
@@ -147,34 +198,47 @@ __attribute__((target("avx2"))) const char* scanWide(const char*& p, const char*
     if (const char* at = firstAccepted(bits, p, accept)) return at;
   }
   // Fewer than 64 places are left: one more block of them, then one that ends at `stop` and
-  // overlaps those already screened, which lie after `start`.
-  if (p == start) return nullptr;
+  // overlaps those already screened.
   if (stop - p >= kWide) {
     const auto bits = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(wideLanes<N, kBlankNeighbours>(p, offset, byte, fold)));
+        _mm256_movemask_epi8(wideLanes<N, kBlankNeighbours, kTable>(p, screen)));
     if (const char* at = firstAccepted(bits, p, accept)) return at;
     p += kWide;
   }
   if (p == stop) return nullptr;
   const char* const last = stop - kWide;
   const std::uint32_t seen = (std::uint32_t{1} << (p - last)) - 1;
-  p = stop;
   const auto bits = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(wideLanes<N, kBlankNeighbours>(last, offset, byte, fold)));
+      _mm256_movemask_epi8(wideLanes<N, kBlankNeighbours, kTable>(last, screen)));
   return firstAccepted(bits & ~seen, last, accept);
+}
+
+// Runs the wide screen of `probes`, with the neighbours' tables where they all serve.
+template <std::size_t N, bool kBlankNeighbours, typename Accept>
+const char* scanWideFor(const char* p, const char* stop, const PlainProbe (&probes)[N],
+                        const Accept& accept) {
+  if constexpr (kBlankNeighbours) {
+    bool tables = true;
+    for (std::size_t i = 1; i < N; ++i) tables = tables && tableServes(probes[i].byte);
+    if (tables) return scanWide<N, true, true>(p, stop, probes, accept);
+  }
+  return scanWide<N, kBlankNeighbours, false>(p, stop, probes, accept);
 }
 
 #endif
 
-// Runs `screen` over the places [p, stop): the stretch that the processor's widest screen
-// covers, then the rest.
+// Runs the screen of `probes` over the places [p, stop): the stretch that the processor's widest
+// screen covers, then the rest, whose screen is built only when there is a rest.
 template <std::size_t N, bool kBlankNeighbours, typename Accept>
-const char* scanAll(const char* p, const char* stop, const Screen<N, kBlankNeighbours>& screen,
+const char* scanAll(const char* p, const char* stop, const PlainProbe (&probes)[N],
                     const Accept& accept) {
 #if ISCI_WIDE_SCREEN
-  if (wideScreen.load(std::memory_order_relaxed))
-    if (const char* at = scanWide(p, stop, screen, accept)) return at;
+  if (stop - p >= 2 * kWideBytes && wideScreen.load(std::memory_order_relaxed))
+    return scanWideFor<N, kBlankNeighbours>(p, stop, probes, accept);
 #endif
+  Screen<N, kBlankNeighbours> screen;
+  for (std::size_t i = 0; i < N; ++i)
+    screen.probes[i] = ByteProbe(probes[i].byte, probes[i].offset);
   return scan(p, stop, screen, accept);
 }
 
@@ -185,16 +249,16 @@ const char* scanFor(const std::string& term, const std::array<std::size_t, 3>& p
                     std::size_t count, std::size_t anchor, const char* p, const char* stop,
                     const Accept& accept) {
   const auto probe = [&](std::size_t i) {
-    return ByteProbe(term[probes[i]],
-                     static_cast<std::ptrdiff_t>(probes[i]) - static_cast<std::ptrdiff_t>(anchor));
+    return PlainProbe{term[probes[i]],
+                      static_cast<std::ptrdiff_t>(probes[i]) - static_cast<std::ptrdiff_t>(anchor)};
   };
   switch (count) {
     case 1:
-      return scanAll(p, stop, Screen<1, kBlankNeighbours>{{probe(0)}}, accept);
+      return scanAll<1, kBlankNeighbours>(p, stop, {probe(0)}, accept);
     case 2:
-      return scanAll(p, stop, Screen<2, kBlankNeighbours>{{probe(0), probe(1)}}, accept);
+      return scanAll<2, kBlankNeighbours>(p, stop, {probe(0), probe(1)}, accept);
     default:
-      return scanAll(p, stop, Screen<3, kBlankNeighbours>{{probe(0), probe(1), probe(2)}}, accept);
+      return scanAll<3, kBlankNeighbours>(p, stop, {probe(0), probe(1), probe(2)}, accept);
   }
 }
 
