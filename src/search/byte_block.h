@@ -36,6 +36,11 @@ inline ByteBlock lanesEqual(ByteBlock block, unsigned char byte) noexcept {
   return reinterpret_cast<ByteBlock>(block == byte);
 }
 
+// The lanes where two blocks hold the same byte.
+inline ByteBlock lanesEqualBlock(ByteBlock a, ByteBlock b) noexcept {
+  return reinterpret_cast<ByteBlock>(a == b);
+}
+
 // A block whose lanes from `first` on are set.
 inline ByteBlock lanesFrom(unsigned char first) noexcept {
   static constexpr unsigned char kIndex[kBlockBytes] = {0, 1, 2,  3,  4,  5,  6,  7,

@@ -283,6 +283,13 @@ TermFinder::TermFinder(std::string term, bool skipBlanks)
   if (!findable_) return;
   passed_.assign(term_.size(), 0);
   choose();
+  if (!skipBlanks_ && term_.size() <= kBlockBytes) {
+    for (std::size_t i = 0; i < term_.size(); ++i) {
+      termBlock_[i] = static_cast<unsigned char>(term_[i]);
+      foldBlock_[i] = foldOf(term_[i]);
+    }
+    termLanes_ = (std::uint32_t{1} << term_.size()) - 1;
+  }
 }
 
 TermFinder::Probes TermFinder::probesAround(std::size_t k) const noexcept {
@@ -347,6 +354,10 @@ void TermFinder::learnFrom(std::string_view text) noexcept {
 }
 
 const char* TermFinder::endAt(const char* p, const char* end) const noexcept {
+  if (termLanes_ != 0 && end - p >= static_cast<std::ptrdiff_t>(kBlockBytes)) {
+    const std::uint32_t same = laneBits(lanesEqualBlock(loadBlock(p) | foldBlock_, termBlock_));
+    return (same & termLanes_) == termLanes_ ? p + term_.size() : nullptr;
+  }
   return compareFrom(0, p, end);
 }
 

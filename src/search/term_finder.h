@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "search/byte_block.h"
 
 namespace isci {
 
@@ -67,6 +70,11 @@ class TermFinder {
   std::string term_;
   bool skipBlanks_;
   bool findable_;
+  // A term of at most a block's bytes without blank skipping is compared a block at once: the
+  // term's bytes, what folds each text byte before the comparison, and the lanes that count.
+  ByteBlock termBlock_{};
+  ByteBlock foldBlock_{};
+  std::uint32_t termLanes_ = 0;
   Probes probes_;
   // For each byte `k` of the term, the places seen that its choice of probes let through.
   std::vector<std::size_t> passed_;
