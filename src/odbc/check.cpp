@@ -30,8 +30,8 @@ std::vector<DiagRecord> readDiagRecords(SQLSMALLINT handleType, SQLHANDLE handle
 
 }  // namespace
 
-void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const void* origin) {
-  if (!succeeded(rc)) throw DriverError(rc, readDiagRecords(handleType, handle), origin);
+void throwDriverError(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const void* origin) {
+  throw DriverError(rc, readDiagRecords(handleType, handle), origin);
 }
 
 }  // namespace odbc
