@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "search/byte_block.h"
 
@@ -13,12 +12,15 @@ namespace {
 
 bool isBreakOrNul(char c) noexcept { return c == '\r' || c == '\n' || c == '\0'; }
 
+// The lanes of a block that hold a CR, an LF or a NUL.
+ByteBlock breakOrNulLanes(ByteBlock block) noexcept {
+  return lanesEqual(block, '\r') | lanesEqual(block, '\n') | lanesEqual(block, '\0');
+}
+
 // Finds the first CR, LF or NUL in [p, end), a block of bytes at a time.
 const char* findBreak(const char* p, const char* end) noexcept {
   for (; end - p >= static_cast<std::ptrdiff_t>(kBlockBytes); p += kBlockBytes) {
-    const ByteBlock block = loadBlock(p);
-    const ByteBlock breaks =
-        lanesEqual(block, '\r') | lanesEqual(block, '\n') | lanesEqual(block, '\0');
+    const ByteBlock breaks = breakOrNulLanes(loadBlock(p));
     if (anyLane(breaks)) return firstAcceptedLane(breaks, p, [](const char*) { return true; });
   }
   while (p < end && !isBreakOrNul(*p)) ++p;
@@ -60,9 +62,7 @@ bool countBreaks(const char* p, const char* end, std::size_t& breaks) noexcept {
 const char* lastBreakOrNul(const char* from, const char* p) noexcept {
   for (; p - from >= static_cast<std::ptrdiff_t>(kBlockBytes);) {
     p -= kBlockBytes;
-    const ByteBlock block = loadBlock(p);
-    const std::uint32_t bits =
-        laneBits(lanesEqual(block, '\r') | lanesEqual(block, '\n') | lanesEqual(block, '\0'));
+    const std::uint32_t bits = laneBits(breakOrNulLanes(loadBlock(p)));
     if (bits != 0) return p + (31 - std::countl_zero(bits));
   }
   while (p > from)
@@ -92,22 +92,22 @@ bool LineReader::next(std::string_view& line) noexcept {
 
 bool LineReader::skipTo(const char* position, std::size_t& passed, std::size_t keep) noexcept {
   // The line that holds `position` starts after the last break before it; a NUL there ends the
-  // text before `position`.
+  // text before `position`, and one before that line is found while its breaks are counted.
   const char* const last = lastBreakOrNul(pos_, position);
   if (last && *last == '\0') return false;
   const char* const holder = last ? last + 1 : pos_;
+  std::size_t breaks = 0;
+  if (!countBreaks(pos_, holder, breaks)) return false;
+  // The lines kept are stepped back over, one break each, and not passed.
   const char* lineStart = holder;
-  for (; keep > 0 && lineStart > pos_; --keep) {
+  for (; keep > 0 && lineStart > pos_; --keep, --breaks) {
     // Back over the break that ends the line before: CR LF, or a lone CR or LF. A CR before an
     // LF is always the first half of one break, since a line start never lies between them.
     --lineStart;
     if (*lineStart == '\n' && lineStart > pos_ && lineStart[-1] == '\r') --lineStart;
     lineStart = startOfLine(lineStart);
   }
-  if (lineStart != holder &&
-      std::memchr(lineStart, '\0', static_cast<std::size_t>(holder - lineStart)))
-    return false;
-  if (!countBreaks(pos_, lineStart, passed)) return false;
+  passed += breaks;
   pos_ = lineStart;
   return true;
 }

@@ -49,12 +49,12 @@ struct ByteProbe {
         byte(splatBlock(static_cast<unsigned char>(c))),
         fold(splatBlock(foldOf(c))) {}
   ByteBlock lanes(const char* p) const noexcept {
-    return reinterpret_cast<ByteBlock>((loadBlock(p + offset) | fold) == byte);
+    return lanesEqualBlock(loadBlock(p + offset) | fold, byte);
   }
   // The lanes where the byte or a blank stands.
   ByteBlock lanesOrBlank(const char* p) const noexcept {
     const ByteBlock block = loadBlock(p + offset);
-    return reinterpret_cast<ByteBlock>((block | fold) == byte) | lanesEqual(block, ' ');
+    return lanesEqualBlock(block | fold, byte) | lanesEqual(block, ' ');
   }
 };
 
