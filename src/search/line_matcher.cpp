@@ -14,8 +14,7 @@ LineMatcher::LineMatcher(std::string condition1, std::string condition2, bool tr
       hasCondition2_(!condition2.empty()) {}
 
 bool LineMatcher::matches(std::string_view line) const {
-  if (!condition1_.foundIn(line)) return false;
-  return !hasCondition2_ || condition2_.foundIn(line);
+  return condition1_.foundIn(line) && matchesHolding1(line);
 }
 
 std::vector<Span> LineMatcher::places(std::string_view line) const {

@@ -21,6 +21,11 @@ class LineMatcher {
   // True when the line holds condition 1 and, unless condition 2 is empty, condition 2 too.
   bool matches(std::string_view line) const;
 
+  // The same for a line already known to hold condition 1.
+  bool matchesHolding1(std::string_view line) const {
+    return !hasCondition2_ || condition2_.foundIn(line);
+  }
+
   // Finds condition 1 in a row's raw text, so that only the lines it lies in need matching.
   const SearchTerm& condition1() const noexcept { return condition1_; }
 

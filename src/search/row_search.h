@@ -44,6 +44,7 @@ class RowSearch {
         context_(context),
         size_(size),
         withContext_(size.before != 0 || size.after != 0),
+        placesHold1_(matcher.condition1().findsOccurrences()),
         kept_(size.before) {}
   RowSearch(const RowSearch&) = delete;
   RowSearch& operator=(const RowSearch&) = delete;
@@ -63,8 +64,9 @@ class RowSearch {
   void searchWithContext(LineReader& lines, const char* end, bool last);
 
   // Numbers a line and hands it on as found or context, or keeps it for the context before a
-  // later found line; false once no more lines are wanted.
-  bool take(std::string_view line);
+  // later found line; false once no more lines are wanted. `holdsPlace` says that condition 1
+  // was found in the line, which then needs no second look when its places are occurrences.
+  bool take(std::string_view line, bool holdsPlace = false);
   // Hands on line `lines_` as found, after the kept lines before it.
   void takeFound(std::string_view line);
   // Numbers a line known not to match, and keeps it for the context before a later one.
@@ -85,6 +87,7 @@ class RowSearch {
   Context context_;
   ContextSize size_;
   bool withContext_;            // lines before or after found lines are shown
+  bool placesHold1_;            // a line that holds a place found holds condition 1
   std::string carry_;           // the line the pieces so far left unfinished
   bool carrySearched_ = false;  // condition 1 is known to be absent from carry_
   std::size_t lines_ = 0;       // the row's lines ended so far

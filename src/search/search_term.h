@@ -30,6 +30,10 @@ class SearchTerm {
   // The finder of the term as a literal text (one that is never found, for a pattern).
   const TermFinder& literal() const noexcept { return literal_; }
 
+  // True when every place find returns is where the term occurs, so that a line holding one
+  // holds the term.
+  bool findsOccurrences() const noexcept { return !pattern_ && !words_; }
+
   // True when the term occurs in `line`, a text without line breaks.
   bool foundIn(std::string_view line) const;
 
