@@ -20,9 +20,14 @@ void LineOutput::write(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) fail();
 }
 
+// One hold of the stream for the line and its break, rather than one for each: the signal
+// watch's thread flushes only what no line is being written into.
 void LineOutput::writeLine(std::string_view line) {
-  write(line);
-  if (std::fputc('\n', stream_) == EOF) fail();
+  flockfile(stream_);
+  const bool written = fwrite_unlocked(line.data(), 1, line.size(), stream_) == line.size() &&
+                       putc_unlocked('\n', stream_) != EOF;
+  funlockfile(stream_);
+  if (!written) fail();
 }
 
 void LineOutput::flush() noexcept {

@@ -179,32 +179,39 @@ __attribute__((target("avx2"), always_inline)) inline __m256i wideLanes(
   return lanes;
 }
 
-// Runs the screen over the places [p, stop), 64 or more of them, with AVX2: 64 at a time and then
-// the rest. Returns the first start accepted, or nullptr.
+// The places among the 64 from `p` whose lanes are set in `first` and then `second`, as bits.
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t pairBits(__m256i first,
+                                                                             __m256i second) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << kWideBytes;
+}
+
+// Runs the screen over the places [p, stop), 64 or more of them, with AVX2: 128 at a time, so
+// that one test and one comparison of the loop's own serve four blocks, and then the rest.
+// Returns the first start accepted, or nullptr.
 template <std::size_t N, bool kBlankNeighbours, bool kTable, typename Accept>
 __attribute__((target("avx2"))) const char* scanWide(const char* p, const char* stop,
                                                      const PlainProbe (&probes)[N],
                                                      const Accept& accept) {
   constexpr std::ptrdiff_t kWide = kWideBytes;
   const WideScreen<N> screen = wideScreenOf<N, kTable>(probes);
-  for (; stop - p >= 2 * kWide; p += 2 * kWide) {
-    const __m256i first = wideLanes<N, kBlankNeighbours, kTable>(p, screen);
-    const __m256i second = wideLanes<N, kBlankNeighbours, kTable>(p + kWide, screen);
-    const __m256i either = _mm256_or_si256(first, second);
-    if (_mm256_testz_si256(either, either)) continue;
-    const std::uint64_t bits =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
-        std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << kWide;
-    if (const char* at = firstAccepted(bits, p, accept)) return at;
+  for (const char* const lastFour = stop - 4 * kWide; p <= lastFour; p += 4 * kWide) {
+    const __m256i a = wideLanes<N, kBlankNeighbours, kTable>(p, screen),
+                  b = wideLanes<N, kBlankNeighbours, kTable>(p + kWide, screen),
+                  c = wideLanes<N, kBlankNeighbours, kTable>(p + 2 * kWide, screen),
+                  d = wideLanes<N, kBlankNeighbours, kTable>(p + 3 * kWide, screen);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+    if (_mm256_testz_si256(any, any)) continue;
+    if (const char* at = firstAccepted(pairBits(a, b), p, accept)) return at;
+    if (const char* at = firstAccepted(pairBits(c, d), p + 2 * kWide, accept)) return at;
   }
-  // Fewer than 64 places are left: one more block of them, then one that ends at `stop` and
-  // overlaps those already screened.
-  if (stop - p >= kWide) {
-    const auto bits = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(wideLanes<N, kBlankNeighbours, kTable>(p, screen)));
-    if (const char* at = firstAccepted(bits, p, accept)) return at;
-    p += kWide;
-  }
+  // Fewer than 128 places are left: blocks of them while whole ones are, then one that ends at
+  // `stop` and overlaps those already screened.
+  for (; stop - p >= kWide; p += kWide)
+    if (const char* at = firstAccepted(static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                                           wideLanes<N, kBlankNeighbours, kTable>(p, screen))),
+                                       p, accept))
+      return at;
   if (p == stop) return nullptr;
   const char* const last = stop - kWide;
   const std::uint32_t seen = (std::uint32_t{1} << (p - last)) - 1;
