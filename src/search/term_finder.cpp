@@ -26,12 +26,6 @@ bool holdsBreakOrNul(std::string_view term) noexcept {
 // of its neighbours multiply into the chance of all three, however many there are.
 double frequency(char c) noexcept { return kByteFrequency[static_cast<unsigned char>(c)] / 1000.0; }
 
-// A byte of the term to screen for and its distance from a place.
-struct PlainProbe {
-  char byte;
-  std::ptrdiff_t offset;
-};
-
 // The case-folding that the screens apply before comparing with `c`: only letters fold, so that
 // '_' and DEL are not taken for each other.
 constexpr unsigned char foldOf(char c) noexcept { return c >= 'a' && c <= 'z' ? 0x20 : 0; }
@@ -57,6 +51,12 @@ struct ByteProbe {
     return lanesEqualBlock(block | fold, byte) | lanesEqual(block, ' ');
   }
 };
+
+// A lookup yields 0 for a byte from 0x80 up, so only a byte below it can be found through one.
+bool tableServes(char c) noexcept {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x80 && (byte & 0x0F) != 0;
+}
 
 // The lanes of the places that show every probe: the first probe's byte, and each further
 // probe's byte or, when kBlankNeighbours, a blank in its stead.
@@ -128,29 +128,16 @@ struct WideScreen {
   __m256i byte[N], fold[N], table[N];
 };
 
-// A lookup yields 0 for a byte from 0x80 up, so only a byte below it can be found through one.
-inline bool tableServes(char c) noexcept {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte < 0x80 && (byte & 0x0F) != 0;
-}
-
 template <std::size_t N, bool kTable>
-__attribute__((target("avx2"))) inline WideScreen<N> wideScreenOf(const PlainProbe (&probes)[N]) {
+__attribute__((target("avx2"))) inline WideScreen<N> wideScreenOf(const ProbeBytes& probes) {
   WideScreen<N> screen;
-  const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1,
-                                         2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   for (std::size_t i = 0; i < N; ++i) {
-    const auto c = static_cast<unsigned char>(probes[i].byte);
-    screen.offset[i] = probes[i].offset;
-    screen.byte[i] = _mm256_set1_epi8(static_cast<char>(c));
-    screen.fold[i] = _mm256_set1_epi8(static_cast<char>(foldOf(probes[i].byte)));
-    if (kTable) {
-      // The byte at its low four bits' place, a blank at place 0, and 0 elsewhere.
-      const __m256i at = _mm256_cmpeq_epi8(index, _mm256_set1_epi8(static_cast<char>(c & 0x0F)));
-      const __m256i blank = _mm256_cmpeq_epi8(index, _mm256_setzero_si256());
-      screen.table[i] = _mm256_or_si256(_mm256_and_si256(at, screen.byte[i]),
-                                        _mm256_and_si256(blank, _mm256_set1_epi8(' ')));
-    }
+    screen.offset[i] = probes.offset[i];
+    screen.byte[i] = _mm256_set1_epi8(probes.byte[i]);
+    screen.fold[i] = _mm256_set1_epi8(static_cast<char>(probes.fold[i]));
+    if (kTable)
+      screen.table[i] = _mm256_broadcastsi128_si256(
+          _mm_load_si128(reinterpret_cast<const __m128i*>(probes.table[i].data())));
   }
   return screen;
 }
@@ -191,7 +178,7 @@ __attribute__((target("avx2"), always_inline)) inline std::uint64_t pairBits(__m
 // Returns the first start accepted, or nullptr.
 template <std::size_t N, bool kBlankNeighbours, bool kTable, typename Accept>
 __attribute__((target("avx2"))) const char* scanWide(const char* p, const char* stop,
-                                                     const PlainProbe (&probes)[N],
+                                                     const ProbeBytes& probes,
                                                      const Accept& accept) {
   constexpr std::ptrdiff_t kWide = kWideBytes;
   const WideScreen<N> screen = wideScreenOf<N, kTable>(probes);
@@ -222,12 +209,10 @@ __attribute__((target("avx2"))) const char* scanWide(const char* p, const char* 
 
 // Runs the wide screen of `probes`, with the neighbours' tables where they all serve.
 template <std::size_t N, bool kBlankNeighbours, typename Accept>
-const char* scanWideFor(const char* p, const char* stop, const PlainProbe (&probes)[N],
+const char* scanWideFor(const char* p, const char* stop, const ProbeBytes& probes,
                         const Accept& accept) {
   if constexpr (kBlankNeighbours) {
-    bool tables = true;
-    for (std::size_t i = 1; i < N; ++i) tables = tables && tableServes(probes[i].byte);
-    if (tables) return scanWide<N, true, true>(p, stop, probes, accept);
+    if (probes.tables) return scanWide<N, true, true>(p, stop, probes, accept);
   }
   return scanWide<N, kBlankNeighbours, false>(p, stop, probes, accept);
 }
@@ -237,7 +222,7 @@ const char* scanWideFor(const char* p, const char* stop, const PlainProbe (&prob
 // Runs the screen of `probes` over the places [p, stop): the stretch that the processor's widest
 // screen covers, then the rest, whose screen is built only when there is a rest.
 template <std::size_t N, bool kBlankNeighbours, typename Accept>
-const char* scanAll(const char* p, const char* stop, const PlainProbe (&probes)[N],
+const char* scanAll(const char* p, const char* stop, const ProbeBytes& probes,
                     const Accept& accept) {
 #if ISCI_WIDE_SCREEN
   if (stop - p >= 2 * kWideBytes && wideScreen.load(std::memory_order_relaxed))
@@ -245,27 +230,21 @@ const char* scanAll(const char* p, const char* stop, const PlainProbe (&probes)[
 #endif
   Screen<N, kBlankNeighbours> screen;
   for (std::size_t i = 0; i < N; ++i)
-    screen.probes[i] = ByteProbe(probes[i].byte, probes[i].offset);
+    screen.probes[i] = ByteProbe(probes.byte[i], probes.offset[i]);
   return scan(p, stop, screen, accept);
 }
 
-// Builds the screen of the probes (indices into the term, each screened at its distance from the
-// anchor's index) and runs it over the places [p, stop).
+// Runs the screen of the `count` probes over the places [p, stop).
 template <bool kBlankNeighbours, typename Accept>
-const char* scanFor(const std::string& term, const std::array<std::size_t, 3>& probes,
-                    std::size_t count, std::size_t anchor, const char* p, const char* stop,
+const char* scanFor(const ProbeBytes& probes, std::size_t count, const char* p, const char* stop,
                     const Accept& accept) {
-  const auto probe = [&](std::size_t i) {
-    return PlainProbe{term[probes[i]],
-                      static_cast<std::ptrdiff_t>(probes[i]) - static_cast<std::ptrdiff_t>(anchor)};
-  };
   switch (count) {
     case 1:
-      return scanAll<1, kBlankNeighbours>(p, stop, {probe(0)}, accept);
+      return scanAll<1, kBlankNeighbours>(p, stop, probes, accept);
     case 2:
-      return scanAll<2, kBlankNeighbours>(p, stop, {probe(0), probe(1)}, accept);
+      return scanAll<2, kBlankNeighbours>(p, stop, probes, accept);
     default:
-      return scanAll<3, kBlankNeighbours>(p, stop, {probe(0), probe(1), probe(2)}, accept);
+      return scanAll<3, kBlankNeighbours>(p, stop, probes, accept);
   }
 }
 
@@ -347,6 +326,22 @@ void TermFinder::choose() noexcept {
   for (std::size_t k = 1; k < term_.size(); ++k)
     if (passed_[k] + odds(k) < passed_[best] + odds(best)) best = k;
   probes_ = probesAround(best);
+  probeBytes_ = ProbeBytes{};
+  probeBytes_.tables = skipBlanks_;
+  for (std::size_t i = 0; i < probes_.count; ++i) {
+    const char c = term_[probes_.at[i]];
+    probeBytes_.byte[i] = c;
+    probeBytes_.fold[i] = foldOf(c);
+    probeBytes_.offset[i] =
+        static_cast<std::ptrdiff_t>(probes_.at[i]) - static_cast<std::ptrdiff_t>(probes_.anchor);
+    if (i == 0) continue;
+    // The byte at its low four bits' place and a blank at place 0: the lookup by a folded
+    // text byte's low bits yields what that byte must equal.
+    auto& table = probeBytes_.table[i];
+    table[static_cast<unsigned char>(c) & 0x0F] = static_cast<unsigned char>(c);
+    table[0] = ' ';
+    probeBytes_.tables = probeBytes_.tables && tableServes(c);
+  }
 }
 
 void TermFinder::learnFrom(std::string_view text) noexcept {
@@ -401,13 +396,13 @@ const char* TermFinder::find(const char* from, const char* end) const noexcept {
   const char* found;
   if (!skipBlanks_) {
     const auto accept = [this, end](const char* at) { return endAt(at, end) ? at : nullptr; };
-    found = scanFor<false>(term_, probes_.at, probes_.count, 0, from, end - size + 1, accept);
+    found = scanFor<false>(probeBytes_, probes_.count, from, end - size + 1, accept);
   } else {
     // The anchor byte has at least its index of bytes before it and the rest of the term after.
     const auto anchor = static_cast<std::ptrdiff_t>(probes_.anchor);
     const auto accept = [this, from, end](const char* at) { return startAround(at, from, end); };
-    found = scanFor<true>(term_, probes_.at, probes_.count, probes_.anchor, from + anchor,
-                          end - (size - anchor) + 1, accept);
+    found =
+        scanFor<true>(probeBytes_, probes_.count, from + anchor, end - (size - anchor) + 1, accept);
   }
   return found ? found : end;
 }

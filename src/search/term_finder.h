@@ -11,6 +11,18 @@
 
 namespace isci {
 
+// The bytes a term search screens for, as the screens compare with them: for each, the byte, the
+// folding applied to the text before comparing with it, its distance from a place and, for a
+// neighbour that may be a blank, the table that tests it with one lookup where `tables` says
+// that every neighbour's table serves.
+struct ProbeBytes {
+  std::array<char, 3> byte{};
+  std::array<unsigned char, 3> fold{};
+  std::array<std::ptrdiff_t, 3> offset{};
+  alignas(16) std::array<std::array<unsigned char, 16>, 3> table{};
+  bool tables = false;
+};
+
 // Finds a lower-cased term in raw text as the line matcher compares it: every byte of the text
 // lower-cased and, when blanks are skipped, with the spaces between the term's bytes ignored.
 class TermFinder {
@@ -76,6 +88,8 @@ class TermFinder {
   ByteBlock foldBlock_{};
   std::uint32_t termLanes_ = 0;
   Probes probes_;
+  // The probes' bytes, set with each choice, so that a search starts screening at once.
+  ProbeBytes probeBytes_;
   // For each byte `k` of the term, the places seen that its choice of probes let through.
   std::vector<std::size_t> passed_;
 };
