@@ -26,10 +26,10 @@ bool SearchTerm::isWord(const char* begin, const char* start, const char* stop,
          !wordCharacterAfter(stop, end, skipBlanks_);
 }
 
-const char* SearchTerm::find(const char* from, const char* end, const TermFinder& literal) const {
+const char* SearchTerm::findOther(const char* from, const char* end,
+                                  const TermFinder& literal) const {
   if (pattern_) return pattern_->find(from, end);
   const char* at = literal.find(from, end);
-  if (!words_) return at;
   // A neighbour that the text may go on with past `end` is left for the line's own match.
   for (; at != end; at = literal.find(at + 1, end)) {
     const char* stop = literal.matchEnd(at, end);

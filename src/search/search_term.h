@@ -25,7 +25,9 @@ class SearchTerm {
 
   // The same, screening with `literal`, a copy of literal() that may have learned from the
   // text; a pattern ignores it.
-  const char* find(const char* from, const char* end, const TermFinder& literal) const;
+  const char* find(const char* from, const char* end, const TermFinder& literal) const {
+    return findsOccurrences() ? literal.find(from, end) : findOther(from, end, literal);
+  }
 
   // The finder of the term as a literal text (one that is never found, for a pattern).
   const TermFinder& literal() const noexcept { return literal_; }
@@ -41,6 +43,8 @@ class SearchTerm {
   void addPlaces(std::string_view line, std::vector<Span>& places) const;
 
  private:
+  // find for a pattern or a whole word.
+  const char* findOther(const char* from, const char* end, const TermFinder& literal) const;
   // True when the occurrence [start, stop) of the literal term has no word character beside it
   // within [begin, end).
   bool isWord(const char* begin, const char* start, const char* stop, const char* end) const;
