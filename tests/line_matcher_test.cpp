@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/term_finder.h"
+#include "search/wide_blocks.h"
 #include "support/reference_search.h"
 
 namespace {

@@ -5,7 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "search/wide_blocks.h"
+
 namespace {
+
+// Runs `check` with the 16-byte counting and, where the processor has it, the 32-byte one.
+template <typename Check>
+void withEveryBlockWidth(Check check) {
+  for (const bool wide : {false, true}) {
+    if (!isci::useWideScreen(wide)) {
+      if (wide) break;
+    }
+    SCOPED_TRACE(wide ? "32-byte blocks" : "16-byte blocks");
+    check();
+  }
+  isci::useWideScreen(true);
+}
 
 std::vector<std::string> split(std::string_view text) {
   std::vector<std::string> lines;
@@ -53,46 +68,50 @@ INSTANTIATE_TEST_SUITE_P(
 // Runs of breaks far longer than a block's lane can count alone, with a CR LF split by every
 // block boundary, counted up to places at every distance from the blocks' ends.
 TEST(LineReader, SkipToCountsTheLinesOfALongText) {
-  const std::string text = "select\r\n" + std::string(10'000, '\n') + "x\r" +
-                           std::string(4099, '\r') +
-                           [] {
-                             std::string pairs;
-                             for (int i = 0; i < 700; ++i) pairs += i % 3 ? "\r\n" : "a\r\n";
-                             return pairs;
-                           }() +
-                           "end";
-  for (std::size_t at = 0; at <= text.size(); at += text.size() - at > 40 ? 997 : 1) {
-    if (at > 0 && text[at - 1] == '\r' && text[at] == '\n') continue;  // inside a CR LF: no place
-    isci::LineReader reader(text);
-    std::size_t passed = 0;
-    ASSERT_TRUE(reader.skipTo(text.data() + at, passed));
-    // The reference: the breaks before the line that holds `at`.
-    std::size_t breaks = 0;
-    for (std::size_t i = 0; i < at; ++i)
-      breaks += text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n');
-    EXPECT_EQ(passed, breaks) << "at " << at;
-  }
+  withEveryBlockWidth([] {
+    const std::string text = "select\r\n" + std::string(10'000, '\n') + "x\r" +
+                             std::string(4099, '\r') +
+                             [] {
+                               std::string pairs;
+                               for (int i = 0; i < 700; ++i) pairs += i % 3 ? "\r\n" : "a\r\n";
+                               return pairs;
+                             }() +
+                             "end";
+    for (std::size_t at = 0; at <= text.size(); at += text.size() - at > 40 ? 997 : 1) {
+      if (at > 0 && text[at - 1] == '\r' && text[at] == '\n') continue;  // inside a CR LF: no place
+      isci::LineReader reader(text);
+      std::size_t passed = 0;
+      ASSERT_TRUE(reader.skipTo(text.data() + at, passed));
+      // The reference: the breaks before the line that holds `at`.
+      std::size_t breaks = 0;
+      for (std::size_t i = 0; i < at; ++i)
+        breaks += text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n');
+      EXPECT_EQ(passed, breaks) << "at " << at;
+    }
+  });
 }
 
 // A NUL ends the text: a place after it is never reached and nothing is passed, wherever the
 // NUL lies (blocks before the place's line, its own line, or the line's first byte).
 TEST(LineReader, SkipToStopsAtANulBeforeThePlace) {
-  std::string text;
-  for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
-  for (const std::size_t nul : {std::size_t{0}, std::size_t{3}, std::size_t{7}, std::size_t{100},
-                                text.size() - 9, text.size() - 1}) {
-    std::string withNul = text;
-    withNul[nul] = '\0';
-    for (std::size_t at = 0; at < withNul.size(); ++at) {
-      if (at > 0 && withNul[at - 1] == '\r' && withNul[at] == '\n') continue;
-      isci::LineReader reader(withNul);
-      std::size_t passed = 0;
-      EXPECT_EQ(reader.skipTo(withNul.data() + at, passed), at <= nul) << nul << " " << at;
-      if (at > nul) {
-        EXPECT_EQ(passed, 0u);
+  withEveryBlockWidth([] {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    for (const std::size_t nul : {std::size_t{0}, std::size_t{3}, std::size_t{7}, std::size_t{100},
+                                  text.size() - 9, text.size() - 1}) {
+      std::string withNul = text;
+      withNul[nul] = '\0';
+      for (std::size_t at = 0; at < withNul.size(); ++at) {
+        if (at > 0 && withNul[at - 1] == '\r' && withNul[at] == '\n') continue;
+        isci::LineReader reader(withNul);
+        std::size_t passed = 0;
+        EXPECT_EQ(reader.skipTo(withNul.data() + at, passed), at <= nul) << nul << " " << at;
+        if (at > nul) {
+          EXPECT_EQ(passed, 0u);
+        }
       }
     }
-  }
+  });
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 #include <cstdint>
 
 #include "search/byte_block.h"
+#include "search/wide_blocks.h"
+
+#if ISCI_WIDE_BLOCKS
+#include <immintrin.h>
+#endif
 
 namespace isci {
 
@@ -27,14 +32,55 @@ const char* findBreak(const char* p, const char* end) noexcept {
   return p;
 }
 
+// A lane counts up to 255 breaks before the lanes are summed.
+constexpr std::ptrdiff_t kMostBlocks = 255;
+
+#if ISCI_WIDE_BLOCKS
+
+// Counts the breaks of [p, end) as countBreaks does, 32 bytes at a time with AVX2, as far as
+// whole blocks with a byte after them reach; returns where it stopped, or nullptr when a NUL lies
+// in what it counted.
+__attribute__((target("avx2"))) const char* countWideBlocks(const char* p, const char* end,
+                                                            std::size_t& count) noexcept {
+  constexpr std::ptrdiff_t kWide = 32;
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i nuls = zero;
+  while (end - p > kWide) {
+    const char* const stop = p + std::min((end - p - 1) / kWide, kMostBlocks) * kWide;
+    __m256i counts = zero;
+    for (; p < stop; p += kWide) {
+      const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+      const __m256i loneCr =
+          _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(block, cr));
+      counts = _mm256_sub_epi8(counts, _mm256_or_si256(loneCr, _mm256_cmpeq_epi8(block, lf)));
+      nuls = _mm256_or_si256(nuls, _mm256_cmpeq_epi8(block, zero));
+    }
+    // Each quarter's sum, at most 8 * 255, lies in its lowest 16 bits.
+    const __m256i sums = _mm256_sad_epu8(counts, zero);
+    count +=
+        static_cast<std::size_t>(_mm256_extract_epi16(sums, 0) + _mm256_extract_epi16(sums, 4) +
+                                 _mm256_extract_epi16(sums, 8) + _mm256_extract_epi16(sums, 12));
+  }
+  return _mm256_testz_si256(nuls, nuls) ? p : nullptr;
+}
+
+#endif
+
 // Counts the line breaks in [p, end), where p starts a line: every LF, and every CR that is not
 // the first half of a CR LF. Blocks are counted whole while the byte after them can be read,
 // each lane keeping its own count, which is summed before it can pass 255. Returns false,
 // counting nothing, when a NUL lies in [p, end): the text ends there.
 bool countBreaks(const char* p, const char* end, std::size_t& breaks) noexcept {
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockBytes);
-  constexpr std::ptrdiff_t kMostBlocks = 255;
   std::size_t count = 0;
+#if ISCI_WIDE_BLOCKS
+  if (end - p > 2 * kBlock && wideBlocks()) {
+    p = countWideBlocks(p, end, count);
+    if (!p) return false;
+  }
+#endif
   ByteBlock nuls{};
   while (end - p > kBlock) {
     const char* const stop = p + std::min((end - p - 1) / kBlock, kMostBlocks) * kBlock;

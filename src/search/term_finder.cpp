@@ -1,11 +1,12 @@
 #include "search/term_finder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <utility>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#include "search/wide_blocks.h"
+
+#if ISCI_WIDE_BLOCKS
 #include <immintrin.h>
 #define ISCI_WIDE_SCREEN 1
 #endif
@@ -106,13 +107,6 @@ const char* scan(const char* p, const char* stop, const Screen& screen, const Ac
 }
 
 #if ISCI_WIDE_SCREEN
-
-bool processorHasAvx2() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
-std::atomic<bool> wideScreen{processorHasAvx2()};
 
 // The places one AVX2 block screens.
 constexpr std::ptrdiff_t kWideBytes = 32;
@@ -225,7 +219,7 @@ template <std::size_t N, bool kBlankNeighbours, typename Accept>
 const char* scanAll(const char* p, const char* stop, const ProbeBytes& probes,
                     const Accept& accept) {
 #if ISCI_WIDE_SCREEN
-  if (stop - p >= 2 * kWideBytes && wideScreen.load(std::memory_order_relaxed))
+  if (stop - p >= 2 * kWideBytes && wideBlocks())
     return scanWideFor<N, kBlankNeighbours>(p, stop, probes, accept);
 #endif
   Screen<N, kBlankNeighbours> screen;
@@ -249,17 +243,6 @@ const char* scanFor(const ProbeBytes& probes, std::size_t count, const char* p, 
 }
 
 }  // namespace
-
-bool useWideScreen(bool on) noexcept {
-#if ISCI_WIDE_SCREEN
-  if (!processorHasAvx2()) return false;
-  wideScreen.store(on, std::memory_order_relaxed);
-  return true;
-#else
-  (void)on;
-  return false;
-#endif
-}
 
 TermFinder::TermFinder(std::string term, bool skipBlanks)
     : term_(std::move(term)), skipBlanks_(skipBlanks) {

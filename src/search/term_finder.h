@@ -94,8 +94,4 @@ class TermFinder {
   std::vector<std::size_t> passed_;
 };
 
-// Turns the 32-place screen of the term search on or off, so that the 16-place one can be tried
-// on a processor that has both; returns false, changing nothing, where there is only the latter.
-bool useWideScreen(bool on) noexcept;
-
 }  // namespace isci
