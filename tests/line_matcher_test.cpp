@@ -99,11 +99,11 @@ std::vector<std::string> finderTexts() {
 class TermFinderScreens : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    if (!isci::useWideScreen(GetParam())) {
+    if (!isci::useWideBlocks(GetParam())) {
       if (GetParam()) GTEST_SKIP() << "this processor has no 32-place screen";
     }
   }
-  void TearDown() override { isci::useWideScreen(true); }
+  void TearDown() override { isci::useWideBlocks(true); }
 };
 
 INSTANTIATE_TEST_SUITE_P(TermFinder, TermFinderScreens, ::testing::Values(false, true),

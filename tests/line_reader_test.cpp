@@ -13,13 +13,11 @@ namespace {
 template <typename Check>
 void withEveryBlockWidth(Check check) {
   for (const bool wide : {false, true}) {
-    if (!isci::useWideScreen(wide)) {
-      if (wide) break;
-    }
+    if (!isci::useWideBlocks(wide) && wide) break;
     SCOPED_TRACE(wide ? "32-byte blocks" : "16-byte blocks");
     check();
   }
-  isci::useWideScreen(true);
+  isci::useWideBlocks(true);
 }
 
 std::vector<std::string> split(std::string_view text) {

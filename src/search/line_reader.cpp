@@ -42,7 +42,7 @@ constexpr std::ptrdiff_t kMostBlocks = 255;
 // in what it counted.
 __attribute__((target("avx2"))) const char* countWideBlocks(const char* p, const char* end,
                                                             std::size_t& count) noexcept {
-  constexpr std::ptrdiff_t kWide = 32;
+  constexpr std::ptrdiff_t kWide = kWideBlockBytes;
   const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
   const __m256i zero = _mm256_setzero_si256();
   __m256i nuls = zero;
@@ -76,7 +76,7 @@ bool countBreaks(const char* p, const char* end, std::size_t& breaks) noexcept {
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockBytes);
   std::size_t count = 0;
 #if ISCI_WIDE_BLOCKS
-  if (end - p > 2 * kBlock && wideBlocks()) {
+  if (end - p > kWideBlockBytes && wideBlocks()) {
     p = countWideBlocks(p, end, count);
     if (!p) return false;
   }

@@ -49,7 +49,7 @@ void RowSearch::add(std::string_view piece, bool last) {
       carrySearched_ = false;
       return;
     }
-    if (!take(line, true)) return;
+    if (!take(line, placesHold1_)) return;
     from = lines.rest().data();
   }
   done_ = true;
@@ -93,7 +93,7 @@ void RowSearch::searchWithContext(LineReader& lines, const char* end, bool last)
       }
       break;
     }
-    if (!take(line, true)) return;
+    if (!take(line, placesHold1_)) return;
   }
   done_ = true;
 }
@@ -111,12 +111,12 @@ void RowSearch::finish() {
   kept_.clear();
 }
 
-bool RowSearch::take(std::string_view line, bool holdsPlace) {
+bool RowSearch::take(std::string_view line, bool holds1) {
   ++lines_;
   if (trailing_) {
     context_(lines_, line);
     done_ = --afterLeft_ == 0;
-  } else if (holdsPlace && placesHold1_ ? matcher_.matchesHolding1(line) : matcher_.matches(line)) {
+  } else if (holds1 ? matcher_.matchesHolding1(line) : matcher_.matches(line)) {
     takeFound(line);
   } else if (afterLeft_ > 0) {
     --afterLeft_;

@@ -64,9 +64,9 @@ class RowSearch {
   void searchWithContext(LineReader& lines, const char* end, bool last);
 
   // Numbers a line and hands it on as found or context, or keeps it for the context before a
-  // later found line; false once no more lines are wanted. `holdsPlace` says that condition 1
-  // was found in the line, which then needs no second look when its places are occurrences.
-  bool take(std::string_view line, bool holdsPlace = false);
+  // later found line; false once no more lines are wanted. `holds1` says that the line is known
+  // to hold condition 1, which then needs no second look.
+  bool take(std::string_view line, bool holds1 = false);
   // Hands on line `lines_` as found, after the kept lines before it.
   void takeFound(std::string_view line);
   // Numbers a line known not to match, and keeps it for the context before a later one.

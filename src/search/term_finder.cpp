@@ -8,7 +8,6 @@
 
 #if ISCI_WIDE_BLOCKS
 #include <immintrin.h>
-#define ISCI_WIDE_SCREEN 1
 #endif
 
 #include "search/byte_block.h"
@@ -106,10 +105,7 @@ const char* scan(const char* p, const char* stop, const Screen& screen, const Ac
   return nullptr;
 }
 
-#if ISCI_WIDE_SCREEN
-
-// The places one AVX2 block screens.
-constexpr std::ptrdiff_t kWideBytes = 32;
+#if ISCI_WIDE_BLOCKS
 
 // The screen of up to three probes for 32 places at once. A neighbour that may also be a blank
 // is tested, where it is below 0x80 and its low four bits differ from a blank's (0), with one
@@ -164,7 +160,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i wideLanes(
 __attribute__((target("avx2"), always_inline)) inline std::uint64_t pairBits(__m256i first,
                                                                              __m256i second) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(first)) |
-         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << kWideBytes;
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << kWideBlockBytes;
 }
 
 // Runs the screen over the places [p, stop), 64 or more of them, with AVX2: 128 at a time, so
@@ -174,7 +170,7 @@ template <std::size_t N, bool kBlankNeighbours, bool kTable, typename Accept>
 __attribute__((target("avx2"))) const char* scanWide(const char* p, const char* stop,
                                                      const ProbeBytes& probes,
                                                      const Accept& accept) {
-  constexpr std::ptrdiff_t kWide = kWideBytes;
+  constexpr std::ptrdiff_t kWide = kWideBlockBytes;
   const WideScreen<N> screen = wideScreenOf<N, kTable>(probes);
   for (const char* const lastFour = stop - 4 * kWide; p <= lastFour; p += 4 * kWide) {
     const __m256i a = wideLanes<N, kBlankNeighbours, kTable>(p, screen),
@@ -218,8 +214,8 @@ const char* scanWideFor(const char* p, const char* stop, const ProbeBytes& probe
 template <std::size_t N, bool kBlankNeighbours, typename Accept>
 const char* scanAll(const char* p, const char* stop, const ProbeBytes& probes,
                     const Accept& accept) {
-#if ISCI_WIDE_SCREEN
-  if (stop - p >= 2 * kWideBytes && wideBlocks())
+#if ISCI_WIDE_BLOCKS
+  if (stop - p >= 2 * kWideBlockBytes && wideBlocks())
     return scanWideFor<N, kBlankNeighbours>(p, stop, probes, accept);
 #endif
   Screen<N, kBlankNeighbours> screen;

@@ -1,7 +1,5 @@
 #include "search/wide_blocks.h"
 
-#include <atomic>
-
 namespace isci {
 
 namespace {
@@ -15,15 +13,13 @@ bool processorHasAvx2() noexcept {
 #endif
 }
 
-std::atomic<bool> wide{processorHasAvx2()};
-
 }  // namespace
 
-bool wideBlocks() noexcept { return wide.load(std::memory_order_relaxed); }
+std::atomic<bool> detail::wideBlocksOn{processorHasAvx2()};
 
-bool useWideScreen(bool on) noexcept {
+bool useWideBlocks(bool on) noexcept {
   if (!processorHasAvx2()) return false;
-  wide.store(on, std::memory_order_relaxed);
+  detail::wideBlocksOn.store(on, std::memory_order_relaxed);
   return true;
 }
 
