@@ -87,7 +87,7 @@ std::vector<std::string> finderTexts() {
                                            "E p O ch epoch ep och"};
   std::vector<std::string> texts;
   for (const std::string& piece : pieces)
-    for (std::size_t before : {0, 1, 7, 15, 16, 17, 31, 33, 63, 64, 65, 100})
+    for (std::size_t before : {0, 1, 7, 15, 16, 17, 31, 33, 63, 64, 65, 100, 129, 250})
       for (std::size_t after : {0, 1, 5, 16})
         texts.push_back(std::string(before, 'x') + piece + std::string(after, ' '));
   return texts;
@@ -95,19 +95,20 @@ std::vector<std::string> finderTexts() {
 
 // The finder is asked from every position, as highlighting asks it one past each place found,
 // so no place may start before the position asked from even when its blanks reach back past it.
-// Where the processor has the 32-place screen, the 16-place one is tried too.
-class TermFinderScreens : public ::testing::TestWithParam<bool> {
+// Every screen that the processor has is tried: 16, 32 and 64 places at once.
+class TermFinderScreens : public ::testing::TestWithParam<std::ptrdiff_t> {
  protected:
   void SetUp() override {
-    if (!isci::useWideBlocks(GetParam())) {
-      if (GetParam()) GTEST_SKIP() << "this processor has no 32-place screen";
-    }
+    if (!isci::useBlockBytes(GetParam()))
+      GTEST_SKIP() << "this processor has no " << GetParam() << "-place screen";
   }
-  void TearDown() override { isci::useWideBlocks(true); }
+  void TearDown() override { isci::useBlockBytes(isci::processorBlockBytes()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(TermFinder, TermFinderScreens, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Wide" : "Narrow"; });
+INSTANTIATE_TEST_SUITE_P(TermFinder, TermFinderScreens,
+                         ::testing::Values(isci::kNarrowBlockBytes, isci::kWideBlockBytes,
+                                           isci::kWidestBlockBytes),
+                         [](const auto& info) { return "Places" + std::to_string(info.param); });
 
 TEST_P(TermFinderScreens, FindsEveryPlaceTheReferenceFindsFromEveryPosition) {
   const std::vector<std::string> terms = {

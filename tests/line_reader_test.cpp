@@ -9,15 +9,16 @@
 
 namespace {
 
-// Runs `check` with the 16-byte counting and, where the processor has it, the 32-byte one.
+// Runs `check` with every width of blocks that the processor counts in: 16, 32 and 64 bytes.
 template <typename Check>
 void withEveryBlockWidth(Check check) {
-  for (const bool wide : {false, true}) {
-    if (!isci::useWideBlocks(wide) && wide) break;
-    SCOPED_TRACE(wide ? "32-byte blocks" : "16-byte blocks");
+  for (const std::ptrdiff_t bytes :
+       {isci::kNarrowBlockBytes, isci::kWideBlockBytes, isci::kWidestBlockBytes}) {
+    if (!isci::useBlockBytes(bytes)) break;
+    SCOPED_TRACE(std::to_string(bytes) + "-byte blocks");
     check();
   }
-  isci::useWideBlocks(true);
+  isci::useBlockBytes(isci::processorBlockBytes());
 }
 
 std::vector<std::string> split(std::string_view text) {

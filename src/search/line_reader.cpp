@@ -66,6 +66,27 @@ __attribute__((target("avx2"))) const char* countWideBlocks(const char* p, const
   return _mm256_testz_si256(nuls, nuls) ? p : nullptr;
 }
 
+// Counts the breaks of [p, end) as countWideBlocks does, 64 bytes at a time with AVX-512; each
+// block's breaks are one mask, so they are counted as its bits and no lane can overflow.
+__attribute__((target("avx512f,avx512bw,popcnt"))) const char* countWidestBlocks(
+    const char* p, const char* end, std::size_t& count) noexcept {
+  constexpr std::ptrdiff_t kWidest = kWidestBlockBytes;
+  const __m512i cr = _mm512_set1_epi8('\r'), lf = _mm512_set1_epi8('\n');
+  __mmask64 nuls = 0;
+  std::size_t breaks = 0;
+  for (; end - p > kWidest; p += kWidest) {
+    const __m512i block = _mm512_loadu_si512(p);
+    const __m512i next = _mm512_loadu_si512(p + 1);
+    const __mmask64 loneCr =
+        _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(block, cr), next, lf);
+    breaks += static_cast<std::size_t>(
+        std::popcount(_cvtmask64_u64(_kor_mask64(loneCr, _mm512_cmpeq_epi8_mask(block, lf)))));
+    nuls = _kor_mask64(nuls, _mm512_testn_epi8_mask(block, block));
+  }
+  count += breaks;
+  return nuls == 0 ? p : nullptr;
+}
+
 #endif
 
 // Counts the line breaks in [p, end), where p starts a line: every LF, and every CR that is not
@@ -76,7 +97,12 @@ bool countBreaks(const char* p, const char* end, std::size_t& breaks) noexcept {
   constexpr auto kBlock = static_cast<std::ptrdiff_t>(kBlockBytes);
   std::size_t count = 0;
 #if ISCI_WIDE_BLOCKS
-  if (end - p > kWideBlockBytes && wideBlocks()) {
+  const std::ptrdiff_t width = blockBytes();
+  if (end - p > kWidestBlockBytes && width >= kWidestBlockBytes) {
+    p = countWidestBlocks(p, end, count);
+    if (!p) return false;
+  }
+  if (end - p > kWideBlockBytes && width >= kWideBlockBytes) {
     p = countWideBlocks(p, end, count);
     if (!p) return false;
   }

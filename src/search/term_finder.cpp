@@ -197,14 +197,97 @@ __attribute__((target("avx2"))) const char* scanWide(const char* p, const char* 
   return firstAccepted(bits & ~seen, last, accept);
 }
 
-// Runs the wide screen of `probes`, with the neighbours' tables where they all serve.
+// The screen of up to three probes for 64 places at once, as WideScreen is for 32.
+template <std::size_t N>
+struct WidestScreen {
+  std::ptrdiff_t offset[N];
+  __m512i byte[N], fold[N], table[N];
+};
+
+template <std::size_t N, bool kTable>
+__attribute__((target("avx512f,avx512bw"))) inline WidestScreen<N> widestScreenOf(
+    const ProbeBytes& probes) {
+  WidestScreen<N> screen;
+  for (std::size_t i = 0; i < N; ++i) {
+    screen.offset[i] = probes.offset[i];
+    screen.byte[i] = _mm512_set1_epi8(probes.byte[i]);
+    screen.fold[i] = _mm512_set1_epi8(static_cast<char>(probes.fold[i]));
+    if (kTable)
+      // The zero-masked form with every lane kept: the plain one starts from an undefined
+      // register, which GCC 12 warns of.
+      screen.table[i] = _mm512_maskz_broadcast_i32x4(
+          static_cast<__mmask16>(0xFFFF),
+          _mm_load_si128(reinterpret_cast<const __m128i*>(probes.table[i].data())));
+  }
+  return screen;
+}
+
+// The places of 64 at once that show every probe, as bits: each probe after the first compares
+// only in the lanes that passed the ones before it.
+template <std::size_t N, bool kBlankNeighbours, bool kTable>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __mmask64 widestLanes(
+    const char* p, const WidestScreen<N>& screen) {
+  __mmask64 lanes = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    const __m512i block = _mm512_loadu_si512(p + screen.offset[i]);
+    const __m512i folded = _mm512_or_si512(block, screen.fold[i]);
+    if (i == 0) {
+      lanes = _mm512_cmpeq_epi8_mask(folded, screen.byte[i]);
+    } else if (!kBlankNeighbours) {
+      lanes = _mm512_mask_cmpeq_epi8_mask(lanes, folded, screen.byte[i]);
+    } else if (kTable) {
+      lanes =
+          _mm512_mask_cmpeq_epi8_mask(lanes, _mm512_shuffle_epi8(screen.table[i], folded), folded);
+    } else {
+      lanes =
+          _kand_mask64(lanes, _kor_mask64(_mm512_cmpeq_epi8_mask(folded, screen.byte[i]),
+                                          _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(' '))));
+    }
+  }
+  return lanes;
+}
+
+// Runs the screen over the places [p, stop), 128 or more of them, with AVX-512: 128 at a time,
+// then a block while a whole one is left, then one that ends at `stop` and overlaps those
+// already screened. Returns the first start accepted, or nullptr.
+template <std::size_t N, bool kBlankNeighbours, bool kTable, typename Accept>
+__attribute__((target("avx512f,avx512bw"))) const char* scanWidest(const char* p, const char* stop,
+                                                                   const ProbeBytes& probes,
+                                                                   const Accept& accept) {
+  constexpr std::ptrdiff_t kWidest = kWidestBlockBytes;
+  const WidestScreen<N> screen = widestScreenOf<N, kTable>(probes);
+  for (const char* const lastTwo = stop - 2 * kWidest; p <= lastTwo; p += 2 * kWidest) {
+    const __mmask64 a = widestLanes<N, kBlankNeighbours, kTable>(p, screen),
+                    b = widestLanes<N, kBlankNeighbours, kTable>(p + kWidest, screen);
+    if (_kortestz_mask64_u8(a, b)) continue;
+    if (const char* at = firstAccepted(_cvtmask64_u64(a), p, accept)) return at;
+    if (const char* at = firstAccepted(_cvtmask64_u64(b), p + kWidest, accept)) return at;
+  }
+  if (stop - p >= kWidest) {
+    const __mmask64 bits = widestLanes<N, kBlankNeighbours, kTable>(p, screen);
+    if (const char* at = firstAccepted(_cvtmask64_u64(bits), p, accept)) return at;
+    p += kWidest;
+  }
+  if (p == stop) return nullptr;
+  const char* const last = stop - kWidest;
+  const std::uint64_t seen = (std::uint64_t{1} << (p - last)) - 1;
+  const std::uint64_t bits = _cvtmask64_u64(widestLanes<N, kBlankNeighbours, kTable>(last, screen));
+  return firstAccepted(bits & ~seen, last, accept);
+}
+
+// Runs the widest screen that the processor has and `probes` fill, with the neighbours' tables
+// where they all serve.
 template <std::size_t N, bool kBlankNeighbours, typename Accept>
 const char* scanWideFor(const char* p, const char* stop, const ProbeBytes& probes,
                         const Accept& accept) {
+  const bool widest = stop - p >= 2 * kWidestBlockBytes && blockBytes() >= kWidestBlockBytes;
   if constexpr (kBlankNeighbours) {
-    if (probes.tables) return scanWide<N, true, true>(p, stop, probes, accept);
+    if (probes.tables)
+      return widest ? scanWidest<N, true, true>(p, stop, probes, accept)
+                    : scanWide<N, true, true>(p, stop, probes, accept);
   }
-  return scanWide<N, kBlankNeighbours, false>(p, stop, probes, accept);
+  return widest ? scanWidest<N, kBlankNeighbours, false>(p, stop, probes, accept)
+                : scanWide<N, kBlankNeighbours, false>(p, stop, probes, accept);
 }
 
 #endif
@@ -215,7 +298,7 @@ template <std::size_t N, bool kBlankNeighbours, typename Accept>
 const char* scanAll(const char* p, const char* stop, const ProbeBytes& probes,
                     const Accept& accept) {
 #if ISCI_WIDE_BLOCKS
-  if (stop - p >= 2 * kWideBlockBytes && wideBlocks())
+  if (stop - p >= 2 * kWideBlockBytes && blockBytes() >= kWideBlockBytes)
     return scanWideFor<N, kBlankNeighbours>(p, stop, probes, accept);
 #endif
   Screen<N, kBlankNeighbours> screen;

@@ -2,24 +2,23 @@
 
 namespace isci {
 
-namespace {
-
-bool processorHasAvx2() noexcept {
+std::ptrdiff_t processorBlockBytes() noexcept {
 #if ISCI_WIDE_BLOCKS
+  // Checks the operating system's support for the registers too, not only the instructions.
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
+  if (__builtin_cpu_supports("avx512bw")) return kWidestBlockBytes;
+  if (__builtin_cpu_supports("avx2")) return kWideBlockBytes;
 #endif
+  return kNarrowBlockBytes;
 }
 
-}  // namespace
+std::atomic<std::ptrdiff_t> detail::blockBytesOn{processorBlockBytes()};
 
-std::atomic<bool> detail::wideBlocksOn{processorHasAvx2()};
-
-bool useWideBlocks(bool on) noexcept {
-  if (!processorHasAvx2()) return false;
-  detail::wideBlocksOn.store(on, std::memory_order_relaxed);
+bool useBlockBytes(std::ptrdiff_t bytes) noexcept {
+  const bool known =
+      bytes == kNarrowBlockBytes || bytes == kWideBlockBytes || bytes == kWidestBlockBytes;
+  if (!known || bytes > processorBlockBytes()) return false;
+  detail::blockBytesOn.store(bytes, std::memory_order_relaxed);
   return true;
 }
 

@@ -9,20 +9,28 @@
 
 namespace isci {
 
-// The bytes one AVX2 block holds.
+// The bytes that the loops of the term search and of the line counting take at once: 16 with
+// SSE2 (or the compiler's vectors elsewhere), 32 with AVX2, 64 with AVX-512.
+inline constexpr std::ptrdiff_t kNarrowBlockBytes = 16;
 inline constexpr std::ptrdiff_t kWideBlockBytes = 32;
+inline constexpr std::ptrdiff_t kWidestBlockBytes = 64;
 
 namespace detail {
-extern std::atomic<bool> wideBlocksOn;
+extern std::atomic<std::ptrdiff_t> blockBytesOn;
 }  // namespace detail
 
-// True while the loops that take 32 bytes at a time (AVX2) are to be used: from the start where
-// the processor has them. Read once for every search of a text, so it is inline.
-inline bool wideBlocks() noexcept { return detail::wideBlocksOn.load(std::memory_order_relaxed); }
+// The widest blocks the loops are to take: from the start, the widest the processor has. Read
+// once for every search of a text, so it is inline.
+inline std::ptrdiff_t blockBytes() noexcept {
+  return detail::blockBytesOn.load(std::memory_order_relaxed);
+}
 
-// Turns the 32-byte loops of the term search and of the line counting on or off, so that the
-// 16-byte ones can be tried on a processor that has both; returns false, changing nothing, where
-// there are only the latter.
-bool useWideBlocks(bool on) noexcept;
+// The widest blocks this processor has.
+std::ptrdiff_t processorBlockBytes() noexcept;
+
+// Makes the loops take blocks of at most `bytes` (16, 32 or 64), so that the narrower loops can
+// be tried on a processor that has wider ones; returns false, changing nothing, where the
+// processor has no blocks that wide.
+bool useBlockBytes(std::ptrdiff_t bytes) noexcept;
 
 }  // namespace isci
