@@ -12,7 +12,7 @@ void RowSearch::add(std::string_view piece, bool last) {
     if (afterCr_ && piece.front() == '\n') piece.remove_prefix(1);  // the LF of a CR LF
     afterCr_ = !piece.empty() && piece.back() == '\r';
   }
-  if (learnLeft_ > 0) {
+  if (learnLeft_ > 0) [[unlikely]] {
     const std::size_t sample = std::min(piece.size(), learnLeft_);
     screen_.learnFrom(piece.substr(0, sample));
     learnLeft_ -= sample;
@@ -20,7 +20,7 @@ void RowSearch::add(std::string_view piece, bool last) {
   const char* const end = piece.data() + piece.size();
   LineReader lines(piece);
   std::string_view line;
-  if (!carry_.empty()) {
+  if (!carry_.empty()) [[unlikely]] {
     // A piece that starts with a NUL ends the text, and with it the carried line.
     if (lines.next(line)) {
       carry_.append(line);
@@ -32,7 +32,8 @@ void RowSearch::add(std::string_view piece, bool last) {
     if (!take(carry_)) return;
     carry_.clear();
   }
-  if (withContext_) return searchWithContext(lines, end, last);
+  if (withContext_) [[unlikely]]
+    return searchWithContext(lines, end, last);
   for (const char* from = lines.rest().data();;) {
     const char* const hit = findCondition1(from, end);
     if (hit == end && last) break;

@@ -307,20 +307,6 @@ const char* scanAll(const char* p, const char* stop, const ProbeBytes& probes,
   return scan(p, stop, screen, accept);
 }
 
-// Runs the screen of the `count` probes over the places [p, stop).
-template <bool kBlankNeighbours, typename Accept>
-const char* scanFor(const ProbeBytes& probes, std::size_t count, const char* p, const char* stop,
-                    const Accept& accept) {
-  switch (count) {
-    case 1:
-      return scanAll<1, kBlankNeighbours>(p, stop, probes, accept);
-    case 2:
-      return scanAll<2, kBlankNeighbours>(p, stop, probes, accept);
-    default:
-      return scanAll<3, kBlankNeighbours>(p, stop, probes, accept);
-  }
-}
-
 }  // namespace
 
 TermFinder::TermFinder(std::string term, bool skipBlanks)
@@ -388,6 +374,10 @@ void TermFinder::choose() noexcept {
   for (std::size_t k = 1; k < term_.size(); ++k)
     if (passed_[k] + odds(k) < passed_[best] + odds(best)) best = k;
   probes_ = probesAround(best);
+  static constexpr Scan kScans[2][3] = {
+      {scanProbes<false, 1>, scanProbes<false, 2>, scanProbes<false, 3>},
+      {scanProbes<true, 1>, scanProbes<true, 2>, scanProbes<true, 3>}};
+  scan_ = kScans[skipBlanks_][probes_.count - 1];
   probeBytes_ = ProbeBytes{};
   probeBytes_.tables = skipBlanks_;
   for (std::size_t i = 0; i < probes_.count; ++i) {
@@ -453,18 +443,27 @@ const char* TermFinder::startAround(const char* p, const char* from,
 // Places are screened a block at a time for the term's rarest bytes, and only the few that pass
 // are compared in full.
 const char* TermFinder::find(const char* from, const char* end) const noexcept {
-  const auto size = static_cast<std::ptrdiff_t>(term_.size());
-  if (!findable_ || end - from < size) return end;
+  if (!findable_ || end - from < static_cast<std::ptrdiff_t>(term_.size())) return end;
+  return scan_(*this, from, end);
+}
+
+template <bool kSkipBlanks, std::size_t N>
+const char* TermFinder::scanProbes(const TermFinder& finder, const char* from,
+                                   const char* end) noexcept {
+  const auto size = static_cast<std::ptrdiff_t>(finder.term_.size());
   const char* found;
-  if (!skipBlanks_) {
-    const auto accept = [this, end](const char* at) { return endAt(at, end) ? at : nullptr; };
-    found = scanFor<false>(probeBytes_, probes_.count, from, end - size + 1, accept);
+  if constexpr (!kSkipBlanks) {
+    const auto accept = [&finder, end](const char* at) {
+      return finder.endAt(at, end) ? at : nullptr;
+    };
+    found = scanAll<N, false>(from, end - size + 1, finder.probeBytes_, accept);
   } else {
     // The anchor byte has at least its index of bytes before it and the rest of the term after.
-    const auto anchor = static_cast<std::ptrdiff_t>(probes_.anchor);
-    const auto accept = [this, from, end](const char* at) { return startAround(at, from, end); };
-    found =
-        scanFor<true>(probeBytes_, probes_.count, from + anchor, end - (size - anchor) + 1, accept);
+    const auto anchor = static_cast<std::ptrdiff_t>(finder.probes_.anchor);
+    const auto accept = [&finder, from, end](const char* at) {
+      return finder.startAround(at, from, end);
+    };
+    found = scanAll<N, true>(from + anchor, end - (size - anchor) + 1, finder.probeBytes_, accept);
   }
   return found ? found : end;
 }

@@ -71,6 +71,14 @@ class TermFinder {
   // Sets the probes from the places seen and the guess.
   void choose() noexcept;
 
+  // The search of a term with or without blank skipping for N probes: one function for each, of
+  // which choose() sets the one the probes call for, so that a search runs only its own code.
+  using Scan = const char* (*)(const TermFinder& finder, const char* from,
+                               const char* end) noexcept;
+  template <bool kSkipBlanks, std::size_t N>
+  static const char* scanProbes(const TermFinder& finder, const char* from,
+                                const char* end) noexcept;
+
   // The end of the term compared from `p` on, or nullptr where it differs.
   const char* endAt(const char* p, const char* end) const noexcept;
   // The end of the term's bytes from `index` on compared from `p` on, or nullptr.
@@ -88,6 +96,7 @@ class TermFinder {
   ByteBlock foldBlock_{};
   std::uint32_t termLanes_ = 0;
   Probes probes_;
+  Scan scan_ = nullptr;
   // The probes' bytes, set with each choice, so that a search starts screening at once.
   ProbeBytes probeBytes_;
   // For each byte `k` of the term, the places seen that its choice of probes let through.
