@@ -275,8 +275,8 @@ __attribute__((target("avx512f,avx512bw"))) const char* scanWidest(const char* p
   return firstAccepted(bits & ~seen, last, accept);
 }
 
-// Runs the widest screen that the processor has and `probes` fill, with the neighbours' tables
-// where they all serve.
+// Runs the widest screen that the processor has and that the places fill two blocks of, with the
+// neighbours' tables where they all serve.
 template <std::size_t N, bool kBlankNeighbours, typename Accept>
 const char* scanWideFor(const char* p, const char* stop, const ProbeBytes& probes,
                         const Accept& accept) {
