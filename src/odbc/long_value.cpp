@@ -44,8 +44,8 @@ class Progress {
       : blobSize_(blobSize), most_(std::max(blobSize, kWidestCharacter)), place_(place) {}
 
   // The room to offer for a piece when `remaining` bytes are thought to be left.
-  std::size_t room(std::optional<std::size_t> remaining) const {
-    return std::clamp(remaining.value_or(blobSize_), least_, std::max(blobSize_, least_));
+  std::size_t room(std::size_t remaining) const {
+    return std::clamp(remaining, least_, std::max(blobSize_, least_));
   }
 
   // Notes what a piece offered `room` bytes delivered; throws when the driver has stalled.
@@ -88,13 +88,13 @@ std::size_t readRest(PieceCall call, std::size_t blobSize, bool terminated,
   };
   // The piece before the next one while what it delivered is not settled yet (room 0: none).
   OpenPiece open{nullptr, 0, 0};
-  // Bytes still to come as the driver last reported them; unknown until a call says.
-  std::optional<std::size_t> remaining;
+  // Bytes still to come as the driver last reported them; a whole piece while it has not said.
+  std::size_t remaining = blobSize;
   // Takes a piece the driver cut off.
   const auto cut = [&](char* piece, std::size_t room, SQLLEN indicator) {
     if (indicator == SQL_NO_TOTAL) {
       settle(piece, room, deliveredBeforeNul(piece, room, terminated), false);
-      remaining.reset();
+      remaining = blobSize;
     } else {
       open = {piece, room, indicator};
       remaining = static_cast<std::size_t>(indicator) - room;
