@@ -107,16 +107,21 @@ const char* scan(const char* p, const char* stop, const Screen& screen, const Ac
 
 #if ISCI_WIDE_BLOCKS
 
-// The screen of up to three probes for 32 places at once. A neighbour that may also be a blank
-// is tested, where it is below 0x80 and its low four bits differ from a blank's (0), with one
-// table lookup: the folded text byte selects by its low four bits the one byte it must then
-// equal, the neighbour's or the blank's (a NUL, which folds to a blank, passes too; the full
-// comparison then rejects it).
-template <std::size_t N>
-struct WideScreen {
+// The screen of up to three probes for as many places at once as a Vector holds bytes. A
+// neighbour that may also be a blank is tested, where it is below 0x80 and its low four bits
+// differ from a blank's (0), with one table lookup: the folded text byte selects by its low four
+// bits the one byte it must then equal, the neighbour's or the blank's (a NUL, which folds to a
+// blank, passes too; the full comparison then rejects it).
+template <typename Vector, std::size_t N>
+struct VectorScreen {
   std::ptrdiff_t offset[N];
-  __m256i byte[N], fold[N], table[N];
+  Vector byte[N], fold[N], table[N];
 };
+
+template <std::size_t N>
+using WideScreen = VectorScreen<__m256i, N>;
+template <std::size_t N>
+using WidestScreen = VectorScreen<__m512i, N>;
 
 template <std::size_t N, bool kTable>
 __attribute__((target("avx2"))) inline WideScreen<N> wideScreenOf(const ProbeBytes& probes) {
@@ -197,13 +202,6 @@ __attribute__((target("avx2"))) const char* scanWide(const char* p, const char* 
   return firstAccepted(bits & ~seen, last, accept);
 }
 
-// The screen of up to three probes for 64 places at once, as WideScreen is for 32.
-template <std::size_t N>
-struct WidestScreen {
-  std::ptrdiff_t offset[N];
-  __m512i byte[N], fold[N], table[N];
-};
-
 template <std::size_t N, bool kTable>
 __attribute__((target("avx512f,avx512bw"))) inline WidestScreen<N> widestScreenOf(
     const ProbeBytes& probes) {
@@ -275,12 +273,11 @@ __attribute__((target("avx512f,avx512bw"))) const char* scanWidest(const char* p
   return firstAccepted(bits & ~seen, last, accept);
 }
 
-// Runs the widest screen that the processor has and that the places fill two blocks of, with the
-// neighbours' tables where they all serve.
+// Runs the AVX-512 screen when `widest`, the AVX2 one otherwise, with the neighbours' tables
+// where they all serve.
 template <std::size_t N, bool kBlankNeighbours, typename Accept>
 const char* scanWideFor(const char* p, const char* stop, const ProbeBytes& probes,
-                        const Accept& accept) {
-  const bool widest = stop - p >= 2 * kWidestBlockBytes && blockBytes() >= kWidestBlockBytes;
+                        const Accept& accept, bool widest) {
   if constexpr (kBlankNeighbours) {
     if (probes.tables)
       return widest ? scanWidest<N, true, true>(p, stop, probes, accept)
@@ -298,8 +295,10 @@ template <std::size_t N, bool kBlankNeighbours, typename Accept>
 const char* scanAll(const char* p, const char* stop, const ProbeBytes& probes,
                     const Accept& accept) {
 #if ISCI_WIDE_BLOCKS
-  if (stop - p >= 2 * kWideBlockBytes && blockBytes() >= kWideBlockBytes)
-    return scanWideFor<N, kBlankNeighbours>(p, stop, probes, accept);
+  const std::ptrdiff_t width = blockBytes();
+  if (stop - p >= 2 * kWideBlockBytes && width >= kWideBlockBytes)
+    return scanWideFor<N, kBlankNeighbours>(
+        p, stop, probes, accept, stop - p >= 2 * kWidestBlockBytes && width >= kWidestBlockBytes);
 #endif
   Screen<N, kBlankNeighbours> screen;
   for (std::size_t i = 0; i < N; ++i)
