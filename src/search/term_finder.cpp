@@ -107,21 +107,16 @@ const char* scan(const char* p, const char* stop, const Screen& screen, const Ac
 
 #if ISCI_WIDE_BLOCKS
 
-// The screen of up to three probes for as many places at once as a Vector holds bytes. A
-// neighbour that may also be a blank is tested, where it is below 0x80 and its low four bits
-// differ from a blank's (0), with one table lookup: the folded text byte selects by its low four
-// bits the one byte it must then equal, the neighbour's or the blank's (a NUL, which folds to a
-// blank, passes too; the full comparison then rejects it).
-template <typename Vector, std::size_t N>
-struct VectorScreen {
+// The screen of up to three probes for 32 places at once. A neighbour that may also be a blank
+// is tested, where it is below 0x80 and its low four bits differ from a blank's (0), with one
+// table lookup: the folded text byte selects by its low four bits the one byte it must then
+// equal, the neighbour's or the blank's (a NUL, which folds to a blank, passes too; the full
+// comparison then rejects it).
+template <std::size_t N>
+struct WideScreen {
   std::ptrdiff_t offset[N];
-  Vector byte[N], fold[N], table[N];
+  __m256i byte[N], fold[N], table[N];
 };
-
-template <std::size_t N>
-using WideScreen = VectorScreen<__m256i, N>;
-template <std::size_t N>
-using WidestScreen = VectorScreen<__m512i, N>;
 
 template <std::size_t N, bool kTable>
 __attribute__((target("avx2"))) inline WideScreen<N> wideScreenOf(const ProbeBytes& probes) {
@@ -201,6 +196,14 @@ __attribute__((target("avx2"))) const char* scanWide(const char* p, const char* 
       _mm256_movemask_epi8(wideLanes<N, kBlankNeighbours, kTable>(last, screen)));
   return firstAccepted(bits & ~seen, last, accept);
 }
+
+// The screen of up to three probes for 64 places at once, as WideScreen is for 32. (A template
+// over the vector type would drop the vector types' attributes, which GCC warns of.)
+template <std::size_t N>
+struct WidestScreen {
+  std::ptrdiff_t offset[N];
+  __m512i byte[N], fold[N], table[N];
+};
 
 template <std::size_t N, bool kTable>
 __attribute__((target("avx512f,avx512bw"))) inline WidestScreen<N> widestScreenOf(
