@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "odbc/statement.h"
 #include "search/report_line.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
@@ -215,6 +216,57 @@ TEST_F(SearchRunTest, LongTextIsSearchedAcrossManyPiecesBeforeTheColumnsAfterIt)
   testsupport::RecordingSink pane;
   session.search(source, pane);
   EXPECT_EQ(pane.lines, expected);
+}
+
+// The loop that reads all the rows at once reads each as fetching it and asking for its columns
+// one by one does, with a key or a text longer than a piece, NULL or empty, and a column after
+// the text.
+TEST_F(SearchRunTest, RowsReadInOneLoopAreReadAsOneByOne) {
+  backend().exec({"drop table if exists Pairs",
+                  "create table Pairs (Kljuc varchar(200), Besedilo text, Poz int)"});
+  const std::vector<std::vector<std::optional<std::string>>> rows = {
+      {"k1", "short\nlines", "1"},
+      {std::string(40, 'k'), "a\r\nb", "2"},
+      {std::nullopt, std::string(50, 'x') + "\nend", "3"},
+      {"k4", std::nullopt, "4"},
+      {"", "", "5"}};
+  for (const auto& row : rows)
+    testsupport::execWithTexts("insert into Pairs values (?, ?, ?)", row);
+  odbc::Statement& stmt = session.stmt;
+  session.connect(backend().request());
+  stmt.BlobSize = 7;
+  const auto read = [&stmt](bool oneLoop) {
+    stmt.setSql("select Kljuc, Besedilo, Poz from Pairs order by Poz");
+    stmt.execute();
+    Lines got;
+    std::string text;
+    const auto piece = [&text](std::string_view p, bool last) {
+      text.append(p);
+      if (last) text += '|';
+    };
+    const auto rowEnd = [&] {
+      got.push_back(std::string(stmt.columnText(1)) + "/" + text + "/" +
+                    std::string(stmt.columnText(3)));
+      text.clear();
+      return got.size() < 4;
+    };
+    if (oneLoop) {
+      stmt.readRows(2, piece, rowEnd);
+    } else {
+      while (stmt.fetchNext()) {
+        stmt.columnPieces(2, piece);
+        if (!rowEnd()) break;
+      }
+    }
+    stmt.close();
+    return got;
+  };
+  const Lines oneByOne = read(false);
+  EXPECT_EQ(read(true), oneByOne);
+  ASSERT_EQ(oneByOne.size(), 4u) << "no row after the one that wanted no more";
+  EXPECT_EQ(oneByOne[0], "k1/short\nlines|/1");
+  EXPECT_EQ(oneByOne[1], std::string(40, 'k') + "/a\r\nb|/2");
+  EXPECT_EQ(oneByOne[2], "/" + std::string(50, 'x') + "\nend|/3");
 }
 
 TEST_F(SearchRunTest, CharacterColumnsLoseTrailingBreaksWhileLongTextKeepsThem) {

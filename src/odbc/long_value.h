@@ -49,6 +49,43 @@ std::size_t readRest(PieceCall call, std::size_t blobSize, bool terminated,
                      std::vector<char>& buffer, PieceOut out, ValuePlace place, std::size_t room,
                      SQLLEN indicator);
 
+// The bytes the first call for a value offers, without the terminating NUL.
+constexpr std::size_t firstRoom(std::size_t blobSize) noexcept {
+  return blobSize > 0 ? blobSize : 1;
+}
+
+// What the first call for a value returned, having read into the start of the buffer.
+struct FirstCall {
+  SQLRETURN rc;
+  SQLLEN indicator;
+};
+
+// True when the first call read the whole value, a piece that needs nothing more: what most
+// values are, which a caller may take at once, as readAfterFirst would.
+inline bool endedInFirst(FirstCall first, std::size_t blobSize) noexcept {
+  return first.rc == SQL_SUCCESS && first.indicator >= 0 &&
+         static_cast<std::size_t>(first.indicator) <= firstRoom(blobSize);
+}
+
+// Goes on with a value as readLongValue does, once its first call has read into the start of
+// `buffer` and returned `first`.
+template <typename Call, typename Out>
+std::optional<std::size_t> readAfterFirst(FirstCall first, Call&& call, std::size_t blobSize,
+                                          bool terminated, std::vector<char>& buffer, Out&& out,
+                                          ValuePlace place) {
+  const std::size_t room = firstRoom(blobSize);
+  if (first.rc == SQL_NO_DATA) return 0;
+  if (first.indicator == SQL_NULL_DATA) return std::nullopt;
+  if (first.indicator < 0 && first.indicator != SQL_NO_TOTAL) throwBlobUnavailable();
+  if (cutOff(first.rc, first.indicator, room))
+    return readRest(call, blobSize, terminated, buffer, out, place, room, first.indicator);
+  const std::size_t delivered = static_cast<std::size_t>(first.indicator) < room
+                                    ? static_cast<std::size_t>(first.indicator)
+                                    : room;
+  out(std::string_view(buffer.data(), delivered), true);
+  return delivered;
+}
+
 // Reads one long value from its start in pieces of at most `blobSize` bytes and hands every
 // piece to `out` in order, as soon as what it delivered is known: returns the value's length,
 // or nothing when it is NULL. `call` is a PieceCall and `out` a PieceOut. `terminated` is true
@@ -66,19 +103,10 @@ std::optional<std::size_t> readLongValue(Call&& call, std::size_t blobSize, bool
                                          std::vector<char>& buffer, Out&& out, ValuePlace place) {
   const std::size_t half = halfOf(blobSize, terminated);
   if (buffer.size() < 2 * half) buffer.resize(2 * half);
-  const std::size_t room = blobSize > 0 ? blobSize : 1;
   SQLLEN indicator = 0;
-  const SQLRETURN rc =
-      call(buffer.data(), static_cast<SQLLEN>(room + (terminated ? 1 : 0)), &indicator);
-  if (rc == SQL_NO_DATA) return 0;
-  if (indicator == SQL_NULL_DATA) return std::nullopt;
-  if (indicator < 0 && indicator != SQL_NO_TOTAL) throwBlobUnavailable();
-  if (cutOff(rc, indicator, room))
-    return readRest(call, blobSize, terminated, buffer, out, place, room, indicator);
-  const std::size_t delivered =
-      static_cast<std::size_t>(indicator) < room ? static_cast<std::size_t>(indicator) : room;
-  out(std::string_view(buffer.data(), delivered), true);
-  return delivered;
+  const SQLRETURN rc = call(
+      buffer.data(), static_cast<SQLLEN>(firstRoom(blobSize) + (terminated ? 1 : 0)), &indicator);
+  return readAfterFirst(FirstCall{rc, indicator}, call, blobSize, terminated, buffer, out, place);
 }
 
 // Reads one long value as readLongValue does, whole into `value`, which it replaces.

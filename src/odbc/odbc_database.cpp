@@ -51,6 +51,16 @@ bool OdbcDatabase::nextRow() {
   return statement_.fetchNext();
 }
 
+void OdbcDatabase::readRows(int number, isci::FunctionRef<void(std::string_view, bool)> piece,
+                            isci::FunctionRef<bool()> rowEnd) {
+  throwIfStopped();
+  statement_.readRows(number, piece, [this, rowEnd] {
+    if (!rowEnd()) return false;
+    throwIfStopped();
+    return true;
+  });
+}
+
 std::string OdbcDatabase::dbmsName() {
   throwIfStopped();
   return connection_.dbmsName();

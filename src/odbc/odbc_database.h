@@ -37,6 +37,8 @@ class OdbcDatabase : public isci::SearchDatabase {
   void columnPieces(int number, isci::FunctionRef<void(std::string_view, bool)> piece) override {
     statement_.columnPieces(number, piece);
   }
+  void readRows(int number, isci::FunctionRef<void(std::string_view, bool)> piece,
+                isci::FunctionRef<bool()> rowEnd) override;
   void closeStatement() override { statement_.close(); }
   std::string dbmsName() override;
   // A login under way cannot be cut short: it ends first.

@@ -1,5 +1,6 @@
 #include "odbc/statement.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -274,6 +275,88 @@ void Statement::columnPieces(int number, PieceOut out) {
     readColumn(index, &out);
   }
   readThrough(columns_.size());
+}
+
+// One loop for all the rows. When the column handed over is a long one and those before it are
+// text (a search's key and its text), each row is fetched and read inline, through few code
+// lines, with the same calls that fetchNext and columnPieces would make; a value that does not
+// end in its first piece goes on as they would read it. Any other result is read by them.
+void Statement::readRows(int number, PieceOut out, isci::FunctionRef<bool()> rowEnd) {
+  if (!described_) describe();
+  const auto index = static_cast<std::size_t>(number) - 1;
+  const bool inlined = number >= 1 && index < columns_.size() && isLong(columns_[index].kind) &&
+                       std::all_of(columns_.begin(), columns_.begin() + index,
+                                   [](const Column& column) { return isText(column.kind); });
+  if (!inlined) {
+    while (fetchNext()) {
+      columnPieces(number, out);
+      if (!rowEnd()) return;
+    }
+    return;
+  }
+  readThrough(columns_.size());
+  const std::size_t half = halfOf(BlobSize, true);
+  if (pieces_.size() < 2 * half) pieces_.resize(2 * half);
+  SQLHSTMT h = stmt_.get();
+  const auto getData = [this, h](SQLUSMALLINT number, bool text) {
+    return [this, h, number, text](char* buffer, SQLLEN size, SQLLEN* indicator) {
+      return checkOrNoData(
+          SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator),
+          SQL_HANDLE_STMT, h, &connection_);
+    };
+  };
+  // The first call for column `number`, into the start of the pieces' buffer.
+  const auto firstCall = [&](SQLUSMALLINT number, bool text) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = getData(number, text)(
+        pieces_.data(), static_cast<SQLLEN>(firstRoom(BlobSize) + (text ? 1 : 0)), &indicator);
+    return FirstCall{rc, indicator};
+  };
+  for (;;) {
+    if (checkOrNoData(SQLFetch(h), SQL_HANDLE_STMT, h, &connection_) == SQL_NO_DATA) return;
+    ++row_;
+    read_ = 0;
+    while (read_ < index) {
+      Column& column = columns_[read_++];
+      column.textReady = false;
+      column.isNull = true;
+      const bool text = column.kind != Kind::LongBinary;
+      const auto n = static_cast<SQLUSMALLINT>(read_);
+      const FirstCall first = firstCall(n, text);
+      if (endedInFirst(first, BlobSize)) [[likely]] {
+        column.value.assign(pieces_.data(), pieces_.data() + first.indicator);
+        column.isNull = false;
+      } else {
+        column.value.clear();
+        column.isNull = !readAfterFirst(
+            first, getData(n, text), BlobSize, text, pieces_,
+            [&column](std::string_view piece, bool) {
+              column.value.insert(column.value.end(), piece.begin(), piece.end());
+            },
+            ValuePlace{n, row_});
+      }
+    }
+    ++read_;
+    Column& column = columns_[index];
+    column.textReady = false;
+    column.isNull = true;
+    {
+      streaming_ = true;
+      const struct Streamed {
+        bool& flag;
+        ~Streamed() { flag = false; }
+      } streamed{streaming_};
+      const bool text = column.kind != Kind::LongBinary;
+      const auto n = static_cast<SQLUSMALLINT>(number);
+      const FirstCall first = firstCall(n, text);
+      if (endedInFirst(first, BlobSize)) [[likely]]
+        out(std::string_view(pieces_.data(), static_cast<std::size_t>(first.indicator)), true);
+      else
+        readAfterFirst(first, getData(n, text), BlobSize, text, pieces_, out, ValuePlace{n, row_});
+    }
+    if (read_ < columns_.size()) readThrough(columns_.size());
+    if (!rowEnd()) return;
+  }
 }
 
 std::string_view Statement::columnText(int number) {

@@ -49,6 +49,10 @@ class Statement {
   // long column, and whole otherwise; see isci::SearchDatabase::columnPieces.
   void columnPieces(int number, PieceOut out);
 
+  // Fetches the rest of the rows one by one: hands column `number` of each to `out` as
+  // columnPieces does, then asks `rowEnd` whether another row is wanted.
+  void readRows(int number, PieceOut out, isci::FunctionRef<bool()> rowEnd);
+
   // Closes the cursor and resets the statement; the handle and the text remain.
   void close();
 

@@ -41,6 +41,16 @@ class SearchDatabase {
   // flag is true on a piece known to end it (a text may also end without one). At most once a
   // row; the text is not kept, and while it is handed over only earlier columns have a text.
   virtual void columnPieces(int number, FunctionRef<void(std::string_view, bool)> piece) = 0;
+  // Reads the rest of the rows in order, as nextRow and columnPieces do: hands column `number`
+  // of each to `piece`, then asks `rowEnd` whether another row is wanted. One call for all the
+  // rows lets a database read them through one short path.
+  virtual void readRows(int number, FunctionRef<void(std::string_view, bool)> piece,
+                        FunctionRef<bool()> rowEnd) {
+    while (nextRow()) {
+      columnPieces(number, piece);
+      if (!rowEnd()) return;
+    }
+  }
   // Closes the statement's cursor; the connection stays open for the next search to close.
   virtual void closeStatement() = 0;
   // The name the open connection's server gives itself (ODBC's SQL_DBMS_NAME), such as

@@ -55,7 +55,7 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
   const LineMatcher matcher(request.condition1, request.condition2, request.trimLine,
                             request.termRules);
   SearchSummary summary;
-  std::size_t row = 0;
+  std::size_t row = 1;  // the row being read
   const auto found = [&](std::size_t n, std::string_view line) {
     ++summary.foundLines;
     const Next next = sink.addFound({row, database.columnText(1), n, line, matcher});
@@ -66,15 +66,17 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
     sink.addContext({row, database.columnText(1), n, line});
   };
   RowSearch lines(matcher, found, beside, context);
-  while (!summary.stoppedEarly && database.nextRow()) {
-    ++row;
-    const std::size_t foundBefore = summary.foundLines;
-    database.columnPieces(2,
-                          [&lines](std::string_view piece, bool last) { lines.add(piece, last); });
-    lines.finish();
-    summary.rowsRead = row;
-    if (summary.foundLines > foundBefore) ++summary.rowsWithFound;
-  }
+  std::size_t foundBefore = 0;
+  database.readRows(
+      2, [&lines](std::string_view piece, bool last) { lines.add(piece, last); },
+      [&] {
+        lines.finish();
+        summary.rowsRead = row;
+        if (summary.foundLines > foundBefore) ++summary.rowsWithFound;
+        ++row;
+        foundBefore = summary.foundLines;
+        return !summary.stoppedEarly;
+      });
   sink.addMarker(kEndMarker);
   database.closeStatement();
   return summary;
