@@ -60,6 +60,16 @@ struct FirstCall {
   SQLLEN indicator;
 };
 
+// Makes the first call for a value, into `buffer`, which holds its room and, when
+// `terminated`, the NUL after it.
+template <typename Call>
+FirstCall callFirst(Call& call, char* buffer, std::size_t blobSize, bool terminated) {
+  SQLLEN indicator = 0;
+  const SQLRETURN rc =
+      call(buffer, static_cast<SQLLEN>(firstRoom(blobSize) + (terminated ? 1 : 0)), &indicator);
+  return {rc, indicator};
+}
+
 // True when the first call read the whole value, a piece that needs nothing more: what most
 // values are, which a caller may take at once, as readAfterFirst would.
 inline bool endedInFirst(FirstCall first, std::size_t blobSize) noexcept {
@@ -103,10 +113,15 @@ std::optional<std::size_t> readLongValue(Call&& call, std::size_t blobSize, bool
                                          std::vector<char>& buffer, Out&& out, ValuePlace place) {
   const std::size_t half = halfOf(blobSize, terminated);
   if (buffer.size() < 2 * half) buffer.resize(2 * half);
-  SQLLEN indicator = 0;
-  const SQLRETURN rc = call(
-      buffer.data(), static_cast<SQLLEN>(firstRoom(blobSize) + (terminated ? 1 : 0)), &indicator);
-  return readAfterFirst(FirstCall{rc, indicator}, call, blobSize, terminated, buffer, out, place);
+  return readAfterFirst(callFirst(call, buffer.data(), blobSize, terminated), call, blobSize,
+                        terminated, buffer, out, place);
+}
+
+// A PieceOut that appends every piece to `value`.
+inline auto appendingTo(std::vector<char>& value) {
+  return [&value](std::string_view piece, bool) {
+    value.insert(value.end(), piece.begin(), piece.end());
+  };
 }
 
 // Reads one long value as readLongValue does, whole into `value`, which it replaces.
@@ -115,12 +130,7 @@ std::optional<std::size_t> readLongValueInto(Call&& call, std::size_t blobSize, 
                                              std::vector<char>& buffer, std::vector<char>& value,
                                              ValuePlace place) {
   value.clear();
-  return readLongValue(
-      call, blobSize, terminated, buffer,
-      [&value](std::string_view piece, bool) {
-        value.insert(value.end(), piece.begin(), piece.end());
-      },
-      place);
+  return readLongValue(call, blobSize, terminated, buffer, appendingTo(value), place);
 }
 
 }  // namespace odbc

@@ -107,6 +107,33 @@ FixedTarget fixedTarget(Kind kind) {
   }
 }
 
+// One SQLGetData call for a piece of a text or binary value, checked: a PieceCall.
+struct PieceGet {
+  SQLHSTMT h;
+  SQLUSMALLINT number;
+  bool text;
+  const void* origin;
+
+  SQLRETURN operator()(char* buffer, SQLLEN size, SQLLEN* indicator) const {
+    return checkOrNoData(
+        SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator),
+        SQL_HANDLE_STMT, h, origin);
+  }
+};
+
+// Marks a column as being handed over piece by piece for as long as it lives, whether the
+// handing over returns or throws.
+class Streaming {
+ public:
+  explicit Streaming(bool& flag) : flag_(flag) { flag_ = true; }
+  Streaming(const Streaming&) = delete;
+  Streaming& operator=(const Streaming&) = delete;
+  ~Streaming() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
 }  // namespace
 
 struct Statement::Column {
@@ -219,11 +246,7 @@ void Statement::readColumn(std::size_t index, const PieceOut* out) {
   const auto number = static_cast<SQLUSMALLINT>(index + 1);
   if (isText(column.kind)) {
     const bool text = column.kind != Kind::LongBinary;
-    const auto call = [&](char* buffer, SQLLEN size, SQLLEN* indicator) {
-      return checkOrNoData(
-          SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator),
-          SQL_HANDLE_STMT, h, &connection_);
-    };
+    const auto call = PieceGet{h, number, text, &connection_};
     const ValuePlace place{number, row_};
     if (out)
       readLongValue(call, BlobSize, text, pieces_, *out, place);
@@ -267,11 +290,7 @@ void Statement::columnPieces(int number, PieceOut out) {
   } else {
     readThrough(index);
     ++read_;
-    streaming_ = true;
-    const struct Streamed {
-      bool& flag;
-      ~Streamed() { flag = false; }
-    } streamed{streaming_};
+    const Streaming streaming(streaming_);
     readColumn(index, &out);
   }
   readThrough(columns_.size());
@@ -298,20 +317,6 @@ void Statement::readRows(int number, PieceOut out, isci::FunctionRef<bool()> row
   const std::size_t half = halfOf(BlobSize, true);
   if (pieces_.size() < 2 * half) pieces_.resize(2 * half);
   SQLHSTMT h = stmt_.get();
-  const auto getData = [this, h](SQLUSMALLINT number, bool text) {
-    return [this, h, number, text](char* buffer, SQLLEN size, SQLLEN* indicator) {
-      return checkOrNoData(
-          SQLGetData(h, number, text ? SQL_C_CHAR : SQL_C_BINARY, buffer, size, indicator),
-          SQL_HANDLE_STMT, h, &connection_);
-    };
-  };
-  // The first call for column `number`, into the start of the pieces' buffer.
-  const auto firstCall = [&](SQLUSMALLINT number, bool text) {
-    SQLLEN indicator = 0;
-    const SQLRETURN rc = getData(number, text)(
-        pieces_.data(), static_cast<SQLLEN>(firstRoom(BlobSize) + (text ? 1 : 0)), &indicator);
-    return FirstCall{rc, indicator};
-  };
   for (;;) {
     if (checkOrNoData(SQLFetch(h), SQL_HANDLE_STMT, h, &connection_) == SQL_NO_DATA) return;
     ++row_;
@@ -322,18 +327,15 @@ void Statement::readRows(int number, PieceOut out, isci::FunctionRef<bool()> row
       column.isNull = true;
       const bool text = column.kind != Kind::LongBinary;
       const auto n = static_cast<SQLUSMALLINT>(read_);
-      const FirstCall first = firstCall(n, text);
+      const auto call = PieceGet{h, n, text, &connection_};
+      const FirstCall first = callFirst(call, pieces_.data(), BlobSize, text);
       if (endedInFirst(first, BlobSize)) [[likely]] {
         column.value.assign(pieces_.data(), pieces_.data() + first.indicator);
         column.isNull = false;
       } else {
         column.value.clear();
-        column.isNull = !readAfterFirst(
-            first, getData(n, text), BlobSize, text, pieces_,
-            [&column](std::string_view piece, bool) {
-              column.value.insert(column.value.end(), piece.begin(), piece.end());
-            },
-            ValuePlace{n, row_});
+        column.isNull = !readAfterFirst(first, call, BlobSize, text, pieces_,
+                                        appendingTo(column.value), ValuePlace{n, row_});
       }
     }
     ++read_;
@@ -341,18 +343,15 @@ void Statement::readRows(int number, PieceOut out, isci::FunctionRef<bool()> row
     column.textReady = false;
     column.isNull = true;
     {
-      streaming_ = true;
-      const struct Streamed {
-        bool& flag;
-        ~Streamed() { flag = false; }
-      } streamed{streaming_};
+      const Streaming streaming(streaming_);
       const bool text = column.kind != Kind::LongBinary;
       const auto n = static_cast<SQLUSMALLINT>(number);
-      const FirstCall first = firstCall(n, text);
+      const auto call = PieceGet{h, n, text, &connection_};
+      const FirstCall first = callFirst(call, pieces_.data(), BlobSize, text);
       if (endedInFirst(first, BlobSize)) [[likely]]
         out(std::string_view(pieces_.data(), static_cast<std::size_t>(first.indicator)), true);
       else
-        readAfterFirst(first, getData(n, text), BlobSize, text, pieces_, out, ValuePlace{n, row_});
+        readAfterFirst(first, call, BlobSize, text, pieces_, out, ValuePlace{n, row_});
     }
     if (read_ < columns_.size()) readThrough(columns_.size());
     if (!rowEnd()) return;
