@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <utility>
@@ -235,10 +236,12 @@ TEST_F(SearchRunTest, RowsReadInOneLoopAreReadAsOneByOne) {
   odbc::Statement& stmt = session.stmt;
   session.connect(backend().request());
   stmt.BlobSize = 7;
-  const auto read = [&stmt](bool oneLoop) {
+  // `stopAt` rows in, the stop flag is set, as another thread would set it.
+  const auto read = [&stmt](bool oneLoop, std::size_t stopAt = 0) {
     stmt.setSql("select Kljuc, Besedilo, Poz from Pairs order by Poz");
     stmt.execute();
     Lines got;
+    std::atomic<bool> stopped{false};
     std::string text;
     const auto piece = [&text](std::string_view p, bool last) {
       text.append(p);
@@ -248,10 +251,11 @@ TEST_F(SearchRunTest, RowsReadInOneLoopAreReadAsOneByOne) {
       got.push_back(std::string(stmt.columnText(1)) + "/" + text + "/" +
                     std::string(stmt.columnText(3)));
       text.clear();
+      if (got.size() == stopAt) stopped = true;
       return got.size() < 4;
     };
     if (oneLoop) {
-      stmt.readRows(2, piece, rowEnd);
+      stmt.readRows(2, piece, rowEnd, stopped);
     } else {
       while (stmt.fetchNext()) {
         stmt.columnPieces(2, piece);
@@ -267,6 +271,8 @@ TEST_F(SearchRunTest, RowsReadInOneLoopAreReadAsOneByOne) {
   EXPECT_EQ(oneByOne[0], "k1/short\nlines|/1");
   EXPECT_EQ(oneByOne[1], std::string(40, 'k') + "/a\r\nb|/2");
   EXPECT_EQ(oneByOne[2], "/" + std::string(50, 'x') + "\nend|/3");
+  EXPECT_EQ(read(true, 2), Lines(oneByOne.begin(), oneByOne.begin() + 2))
+      << "no fetch once the stop is set";
 }
 
 TEST_F(SearchRunTest, CharacterColumnsLoseTrailingBreaksWhileLongTextKeepsThem) {

@@ -54,11 +54,8 @@ bool OdbcDatabase::nextRow() {
 void OdbcDatabase::readRows(int number, isci::FunctionRef<void(std::string_view, bool)> piece,
                             isci::FunctionRef<bool()> rowEnd) {
   throwIfStopped();
-  statement_.readRows(number, piece, [this, rowEnd] {
-    if (!rowEnd()) return false;
-    throwIfStopped();
-    return true;
-  });
+  statement_.readRows(number, piece, rowEnd, stopped_);
+  throwIfStopped();
 }
 
 std::string OdbcDatabase::dbmsName() {

@@ -300,14 +300,16 @@ void Statement::columnPieces(int number, PieceOut out) {
 // text (a search's key and its text), each row is fetched and read inline, through few code
 // lines, with the same calls that fetchNext and columnPieces would make; a value that does not
 // end in its first piece goes on as they would read it. Any other result is read by them.
-void Statement::readRows(int number, PieceOut out, isci::FunctionRef<bool()> rowEnd) {
+__attribute__((hot)) void Statement::readRows(int number, PieceOut out,
+                                              isci::FunctionRef<bool()> rowEnd,
+                                              const std::atomic<bool>& stopped) {
   if (!described_) describe();
   const auto index = static_cast<std::size_t>(number) - 1;
   const bool inlined = number >= 1 && index < columns_.size() && isLong(columns_[index].kind) &&
                        std::all_of(columns_.begin(), columns_.begin() + index,
                                    [](const Column& column) { return isText(column.kind); });
   if (!inlined) {
-    while (fetchNext()) {
+    while (!stopped && fetchNext()) {
       columnPieces(number, out);
       if (!rowEnd()) return;
     }
@@ -317,7 +319,7 @@ void Statement::readRows(int number, PieceOut out, isci::FunctionRef<bool()> row
   const std::size_t half = halfOf(BlobSize, true);
   if (pieces_.size() < 2 * half) pieces_.resize(2 * half);
   SQLHSTMT h = stmt_.get();
-  for (;;) {
+  while (!stopped) {
     if (checkOrNoData(SQLFetch(h), SQL_HANDLE_STMT, h, &connection_) == SQL_NO_DATA) return;
     ++row_;
     read_ = 0;

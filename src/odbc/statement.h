@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -50,8 +51,10 @@ class Statement {
   void columnPieces(int number, PieceOut out);
 
   // Fetches the rest of the rows one by one: hands column `number` of each to `out` as
-  // columnPieces does, then asks `rowEnd` whether another row is wanted.
-  void readRows(int number, PieceOut out, isci::FunctionRef<bool()> rowEnd);
+  // columnPieces does, then asks `rowEnd` whether another row is wanted. Returns before a fetch
+  // once `stopped` is set, which another thread may do at any time.
+  void readRows(int number, PieceOut out, isci::FunctionRef<bool()> rowEnd,
+                const std::atomic<bool>& stopped);
 
   // Closes the cursor and resets the statement; the handle and the text remain.
   void close();
