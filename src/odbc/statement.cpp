@@ -300,9 +300,8 @@ void Statement::columnPieces(int number, PieceOut out) {
 // text (a search's key and its text), each row is fetched and read inline, through few code
 // lines, with the same calls that fetchNext and columnPieces would make; a value that does not
 // end in its first piece goes on as they would read it. Any other result is read by them.
-__attribute__((hot)) void Statement::readRows(int number, PieceOut out,
-                                              isci::FunctionRef<bool()> rowEnd,
-                                              const std::atomic<bool>& stopped) {
+void Statement::readRows(int number, PieceOut out, isci::FunctionRef<bool()> rowEnd,
+                         const std::atomic<bool>& stopped) {
   if (!described_) describe();
   const auto index = static_cast<std::size_t>(number) - 1;
   const bool inlined = number >= 1 && index < columns_.size() && isLong(columns_[index].kind) &&
