@@ -272,6 +272,10 @@ void Statement::readThrough(std::size_t count) {
 bool Statement::fetchNext() {
   if (!described_) describe();
   readThrough(columns_.size());
+  return fetchRow();
+}
+
+inline bool Statement::fetchRow() {
   SQLHSTMT h = stmt_.get();
   if (checkOrNoData(SQLFetch(h), SQL_HANDLE_STMT, h, &connection_) == SQL_NO_DATA) return false;
   ++row_;
@@ -318,10 +322,7 @@ void Statement::readRows(int number, PieceOut out, isci::FunctionRef<bool()> row
   const std::size_t half = halfOf(BlobSize, true);
   if (pieces_.size() < 2 * half) pieces_.resize(2 * half);
   SQLHSTMT h = stmt_.get();
-  while (!stopped) {
-    if (checkOrNoData(SQLFetch(h), SQL_HANDLE_STMT, h, &connection_) == SQL_NO_DATA) return;
-    ++row_;
-    read_ = 0;
+  while (!stopped && fetchRow()) {
     while (read_ < index) {
       Column& column = columns_[read_++];
       column.textReady = false;

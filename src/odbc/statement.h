@@ -78,6 +78,8 @@ class Statement {
   void readColumn(std::size_t index, const PieceOut* out);
   // Reads the current row's columns up to, not including, `count` that are not read yet.
   void readThrough(std::size_t count);
+  // Fetches the next row once the current one is read whole; false at the end of the result.
+  bool fetchRow();
   void setAttributeWhereDifferent(SQLINTEGER attribute, SQLULEN wanted);
 
   Connection& connection_;

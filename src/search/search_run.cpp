@@ -71,12 +71,12 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
       2, [&lines](std::string_view piece, bool last) { lines.add(piece, last); },
       [&] {
         lines.finish();
-        summary.rowsRead = row;
         if (summary.foundLines > foundBefore) ++summary.rowsWithFound;
         ++row;
         foundBefore = summary.foundLines;
         return !summary.stoppedEarly;
       });
+  summary.rowsRead = row - 1;
   sink.addMarker(kEndMarker);
   database.closeStatement();
   return summary;
