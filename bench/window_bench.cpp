@@ -14,6 +14,7 @@
 
 #include "app/FMain.h"
 #include "app/error_display.h"
+#include "app/heap_growth.h"
 #include "bench/cli_request.h"
 #include "odbc/environment.h"
 #include "search/report_line.h"
@@ -83,6 +84,7 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }  // namespace
 
 int main(int argc, char** argv) {
+  isci::growHeapsInLargeSteps();  // as the window's own main() does
   qInstallMessageHandler(quietMessages);
   QApplication app(argc, argv);
   if (argc < 3) {

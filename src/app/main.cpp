@@ -6,9 +6,11 @@
 #include "app/FMain.h"
 #include "app/app_title.h"
 #include "app/error_display.h"
+#include "app/heap_growth.h"
 #include "odbc/environment.h"
 
 int main(int argc, char** argv) {
+  isci::growHeapsInLargeSteps();
   QApplication app(argc, argv);
   const std::string executable =
       argc > 0 && argv[0][0] != '\0' ? argv[0] : app.applicationFilePath().toStdString();
