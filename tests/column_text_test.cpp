@@ -5,6 +5,7 @@
 
 #include "support/backend.h"
 #include "support/backend_gate.h"
+#include "support/recording.h"
 #include "support/session.h"
 
 namespace {
@@ -74,6 +75,9 @@ TypeTable typesOf(const std::string& backend) {
              {"cast(-9000000000 as bigint)", "-9000000000"},
              {"cast(2 as smallint)", "2"},
              {"cast(1.5 as numeric)", " 1.50000000000000E+0000"},
+             {"cast('NaN' as numeric)", "NAN"},
+             {"cast('Infinity' as numeric)", "INF"},
+             {"cast('-Infinity' as numeric)", "-INF"},
              {"cast(-0.25 as float8)", "-2.50000000000000E-0001"},
              {"cast(1e-7 as real)", " 1.00000000000000E-0007"},
              {"cast('NaN' as float8)", "NAN"},
@@ -141,6 +145,77 @@ TEST(ColumnText, EachTypeFamilyReadsAsItsTextForm) {
   const TypeTable types = typesOf(backend().name());
   if (!types.setup.empty()) backend().exec(types.setup);
   expectTexts(types.table, types.columns);
+}
+
+// A key value, written as SQL, and the key the report shows for it: through the servers'
+// drivers, which report numeric and decimal as such, and through SQLite's, which reports
+// numeric as a double, whose keys of 16 digits and more still share texts, and decimal as
+// varchar, the text of the value SQLite stored.
+struct KeyCase {
+  std::string value;
+  std::string text;
+  std::string sqliteText;
+};
+
+// Searches a table whose key column is of `type`, a row for each case in turn, and compares
+// each report line's key with the case's.
+void expectKeys(const std::string& type, const std::vector<KeyCase>& cases) {
+  const std::string table = backend().table("NumericKeys");
+  std::vector<std::string> setup = {
+      "drop table if exists " + table,
+      "create table " + table + " (Poz integer, K " + type + ", SQLExp varchar(10))"};
+  for (size_t i = 0; i < cases.size(); ++i)
+    setup.push_back("insert into " + table + " values (" + std::to_string(i + 1) + ", " +
+                    cases[i].value + ", 'x')");
+  backend().exec(setup);
+  isci::SearchRequest r = backend().request();
+  r.table = table;
+  r.memoField = "SQLExp";
+  r.returnField = "K";
+  r.orderBy = "Poz";
+  r.condition1 = "x";
+  testsupport::BoxSource source(r);
+  testsupport::RecordingSink pane;
+  testsupport::Session session;
+  session.search(source, pane);
+  ASSERT_EQ(pane.lines.size(), cases.size() + 2);  // BEGIN, a line a row, END
+  const bool sqlite = backend().name() == "sqlite";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(type + " " + cases[i].value);
+    EXPECT_EQ(pane.lines[i + 1],
+              (sqlite ? cases[i].sqliteText : cases[i].text) + " ==== Line: 1 ====> x");
+  }
+  backend().exec({"drop table " + table});
+}
+
+// Keys that the 15 digits of the exponent form would round to one text print as the driver
+// writes them, scale zeros and all; a value the form shows exactly, leading and trailing zeros
+// not counted, keeps that form.
+TEST(ColumnText, NumericKeysNameTheirRows) {
+  REQUIRE_BACKEND();
+  expectKeys("numeric(18,0)",
+             {{"100000000000000001", "100000000000000001", " 1.00000000000000E+0017"},
+              {"100000000000000002", "100000000000000002", " 1.00000000000000E+0017"},
+              {"999999999999999999", "999999999999999999", " 1.00000000000000E+0018"},
+              {"-999999999999999999", "-999999999999999999", "-1.00000000000000E+0018"},
+              {"100000000000000000", " 1.00000000000000E+0017", " 1.00000000000000E+0017"},
+              {"123456789012345", " 1.23456789012345E+0014", " 1.23456789012345E+0014"},
+              {"1234567890123456", "1234567890123456", " 1.23456789012346E+0015"},
+              {"1", " 1.00000000000000E+0000", " 1.00000000000000E+0000"},
+              {"0", " 0.00000000000000E+0000", " 0.00000000000000E+0000"}});
+  expectKeys("decimal(38,10)",
+             {{"1234567890123456789012345678.1234567890", "1234567890123456789012345678.1234567890",
+               "1.23456789012346e+27"},
+              {"-9999999999999999999999999999.9999999999",
+               "-9999999999999999999999999999.9999999999", "-1.0e+28"},
+              {"100000000000000001", "100000000000000001.0000000000", "100000000000000001"},
+              {"12345.1234567891", " 1.23451234567891E+0004", "12345.1234567891"},
+              {"123456.1234567891", "123456.1234567891", "123456.123456789"},
+              {"-1234.5", "-1.23450000000000E+0003", "-1234.5"},
+              {"-0.0000000001", "-1.00000000000000E-0010", "-1.0e-10"},
+              {"0.5", " 5.00000000000000E-0001", "0.5"},
+              {"1.5", " 1.50000000000000E+0000", "1.5"},
+              {"0", " 0.00000000000000E+0000", "0"}});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,85 @@ TEST(ValueText, ExponentFormIsTwentyThreeCharacters) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(odbc::exponentText(c.value), c.text);
     EXPECT_EQ(odbc::exponentText(c.value).size(), 23u);
+  }
+}
+
+// The texts the drivers give for numeric and decimal values: FreeTDS and psqlODBC write them
+// plainly with the column's scale, PostgreSQL's NaN and infinities as words, SQLite as %g does.
+TEST(ValueText, NumericTakesTheExponentFormOnlyWhereItIsExact) {
+  const struct {
+    const char* driver;
+    const char* text;
+  } cases[] = {
+      {"1.5", " 1.50000000000000E+0000"},
+      {"-1234.5000000000", "-1.23450000000000E+0003"},
+      {"0.0000000000", " 0.00000000000000E+0000"},
+      {"-0.00", " 0.00000000000000E+0000"},
+      {"-0.0000000001", "-1.00000000000000E-0010"},
+      {"100000000000000000", " 1.00000000000000E+0017"},
+      {"123456789012345", " 1.23456789012345E+0014"},
+      {"0.001234567890123450000", " 1.23456789012345E-0003"},
+      {"+.5", " 5.00000000000000E-0001"},
+      {"7.", " 7.00000000000000E+0000"},
+      {"1.0e-10", " 1.00000000000000E-0010"},
+      {"-1.23456789012346e+27", "-1.23456789012346E+0027"},
+      {"1E400", " 1.00000000000000E+0400"},
+      {"1e9999", " 1.00000000000000E+9999"},
+      {"0.01e-9997", " 1.00000000000000E-9999"},
+      {"NaN", "NAN"},
+      {"Infinity", "INF"},
+      {"-Infinity", "-INF"},
+      {"-inf", "-INF"},
+      // More significant digits than the form holds: the driver's text, as it is.
+      {"100000000000000001", "100000000000000001"},
+      {"-999999999999999999", "-999999999999999999"},
+      {"1234567890123456", "1234567890123456"},
+      {"0.1234567890123456", "0.1234567890123456"},
+      {"1234567890123456789012345678.1234567890", "1234567890123456789012345678.1234567890"},
+      {"100000000000000001.0000000000", "100000000000000001.0000000000"},
+      {"1.2345678901234567e+27", "1.2345678901234567e+27"},
+      // An exponent beyond four digits, and any other shape, likewise.
+      {"1e10000", "1e10000"},
+      {"0.1e-9999", "0.1e-9999"},
+      {"1e99999999999999999999", "1e99999999999999999999"},
+      {"", ""},
+      {"-", "-"},
+      {".", "."},
+      {"-.e1", "-.e1"},
+      {"1e", "1e"},
+      {"1e+", "1e+"},
+      {"1.2.3", "1.2.3"},
+      {"1,5", "1,5"},
+      {" 1.5", " 1.5"},
+      {"--1", "--1"},
+      {"0x10", "0x10"},
+      {"NaNa", "NaNa"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    EXPECT_EQ(odbc::numericText(c.driver), c.text);
+  }
+}
+
+// Every value with at most 15 significant digits keeps the bytes that reading it as a double
+// gave: a driver's text of the value, read back by the C library as the driver reads it.
+TEST(ValueText, NumericWithFifteenDigitsAtMostPrintsAsTheDoubleDid) {
+  std::mt19937_64 random(20240307);
+  const auto below = [&random](int n) { return static_cast<int>(random() % n); };
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits(1 + below(15), '0');
+    for (char& d : digits) d = static_cast<char>('0' + below(10));
+    digits.front() = static_cast<char>('1' + below(9));
+    digits.append(below(4), '0');  // trailing zeros, which a driver writes for the scale
+    const int point = below(static_cast<int>(digits.size()) + 12) - 6;
+    std::string text = point <= 0 ? "0." + std::string(-point, '0') + digits
+                       : point < static_cast<int>(digits.size())
+                           ? digits.substr(0, point) + "." + digits.substr(point)
+                           : digits + std::string(point - digits.size(), '0');
+    if (below(2)) text = "-" + text;
+    if (below(8) == 0) text += "e" + std::to_string(below(500) - 250);
+    SCOPED_TRACE(text);
+    ASSERT_EQ(odbc::numericText(text), odbc::exponentText(std::strtod(text.c_str(), nullptr)));
   }
 }
 

@@ -26,6 +26,7 @@ enum class Kind {
   LongBinary,  // long binary, read whole and kept up to the first NUL
   Integer,
   Bit,
+  Numeric,  // read as the driver's text, which alone holds every digit of a long key
   Real,
   Date,
   Time,
@@ -56,6 +57,7 @@ Kind kindOf(SQLSMALLINT type) {
       return Kind::Bit;
     case SQL_NUMERIC:
     case SQL_DECIMAL:
+      return Kind::Numeric;
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_REAL:
@@ -79,7 +81,7 @@ bool isLong(Kind kind) { return kind == Kind::LongChar || kind == Kind::LongBina
 
 bool isText(Kind kind) {
   return kind == Kind::Char || kind == Kind::LongChar || kind == Kind::LongBinary ||
-         kind == Kind::TimestampOffset;
+         kind == Kind::Numeric || kind == Kind::TimestampOffset;
 }
 
 // The C type and size a fixed-size value is read as; 0 for the kinds that are not.
@@ -386,6 +388,10 @@ std::string_view Statement::columnText(int number) {
       break;
     case Kind::Bit:
       column.view = fixed[0] ? "1" : "0";
+      break;
+    case Kind::Numeric:
+      text = numericText(trimmedTrailing(value));
+      column.view = text;
       break;
     case Kind::Real:
       column.view = formatted<double>(text, fixed, exponentText);

@@ -31,6 +31,18 @@ bool take(std::string_view& text, char c) {
   return true;
 }
 
+// True when `text` is `word`, a lower-case ASCII word, in either case.
+bool isWord(std::string_view text, std::string_view word) {
+  return text.size() == word.size() &&
+         std::equal(text.begin(), text.end(), word.begin(),
+                    [](char c, char lower) { return (c | 0x20) == lower; });
+}
+
+// The exponent form's room: its significant digits and the largest exponent its four digits
+// hold.
+constexpr std::size_t kExponentDigits = 15;
+constexpr long kWidestExponent = 9999;
+
 }  // namespace
 
 std::string_view untilNul(std::string_view value) noexcept {
@@ -63,6 +75,67 @@ std::string exponentText(double value) {
                 static_cast<int>(e - mantissa), mantissa, exponent < 0 ? '-' : '+',
                 std::abs(exponent));
   return out;
+}
+
+// Drivers write decimals plainly ("-1234.5000000000", scale zeros included), NaN and the
+// infinities as words, and SQLite's as C's %g would ("1.0e-10"). The digits are counted in the
+// text rather than read into a double, whose 17 digits would round a longer key; the exponent
+// form is built from them, which gives the same bytes as exponentText gives for the double
+// nearest to them.
+std::string numericText(std::string_view driverText) {
+  std::string_view rest = driverText;
+  const bool negative = take(rest, '-');
+  if (!negative) take(rest, '+');
+  if (isWord(rest, "nan")) return "NAN";
+  if (isWord(rest, "inf") || isWord(rest, "infinity")) return negative ? "-INF" : "INF";
+  char digits[kExponentDigits];
+  std::size_t count = 0;  // significant digits read, the zeros between and after them included
+  std::size_t kept = 0;   // of them, up to the last that is not a zero
+  long exponent = -1;     // the power of ten of the first significant digit, once there is one
+  bool point = false, anyDigit = false;
+  for (; !rest.empty(); rest.remove_prefix(1)) {
+    const char c = rest.front();
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    anyDigit = true;
+    if (c == '0' && count == 0) {  // a leading zero
+      if (point) --exponent;
+      continue;
+    }
+    if (!point) ++exponent;
+    if (c != '0') {
+      if (count >= kExponentDigits) return std::string(driverText);
+      kept = count + 1;
+    }
+    if (count < kExponentDigits) digits[count] = c;
+    ++count;
+  }
+  if (!anyDigit) return std::string(driverText);
+  if (take(rest, 'e') || take(rest, 'E')) {
+    const bool down = take(rest, '-');
+    if (!down) take(rest, '+');
+    long shift = 0;
+    std::size_t length = 0;
+    for (; length < rest.size() && rest[length] >= '0' && rest[length] <= '9'; ++length)
+      shift = std::min(shift * 10 + (rest[length] - '0'), 10 * kWidestExponent);
+    if (length == 0) return std::string(driverText);
+    rest.remove_prefix(length);
+    exponent += down ? -shift : shift;
+  }
+  if (!rest.empty()) return std::string(driverText);
+  if (kept == 0) return exponentText(0.0);
+  if (std::abs(exponent) > kWidestExponent) return std::string(driverText);
+  std::string out = negative ? "-" : " ";
+  out += digits[0];
+  out += '.';
+  out.append(digits + 1, kept - 1);
+  out.append(kExponentDigits - kept, '0');
+  char power[16];
+  std::snprintf(power, sizeof power, "E%c%04ld", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return out + power;
 }
 
 std::string dateText(const SQL_DATE_STRUCT& date) {

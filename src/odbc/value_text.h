@@ -21,6 +21,11 @@ std::string integerText(std::int64_t value);
 // 23 characters: sign or blank, d.dddddddddddddd, "E", exponent sign and four digits.
 std::string exponentText(double value);
 
+// The text of a NUMERIC or DECIMAL value from the driver's text of it: the exponent form where
+// that shows the value exactly (15 significant digits at most), NaN and the infinities as
+// exponentText writes them, and otherwise the driver's text as it is.
+std::string numericText(std::string_view driverText);
+
 // year-month-day; month, day and a one-digit year get a leading zero.
 std::string dateText(const SQL_DATE_STRUCT& date);
 
