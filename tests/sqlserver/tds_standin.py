@@ -125,8 +125,10 @@ Values longer than a sized type are cut, char and nchar are padded with spaces; 
 and text are encoded in code page 1250, a character it lacks becoming '?'; nvarchar, nchar and
 ntext in UCS-2 (UTF-16LE). (max) types go as PLP in chunks of --plp-chunk bytes (4000 by
 default, so a 12 KB value takes at least three), text and ntext with a text pointer and
-timestamp. A tinyint outside 0..255 gets error 220, a decimal too wide error 8115, a text that
-is no uniqueidentifier error 8169.
+timestamp. A decimal carries all its digits, up to 38, rounded half away from zero to its
+scale. A tinyint outside 0..255 gets error 220, a decimal too wide error 8115, PostgreSQL's
+numeric NaN and infinities, which the server lacks, error 8114, a text that is no
+uniqueidentifier error 8169.
 PostgreSQL folds unquoted names to lower case: a lower-case result column name takes the
 spelling of its first whole-word occurrence in the batch (`as Polje` -> "Polje"), and an
 unnamed expression ("?column?") is sent without a name, as the server does.

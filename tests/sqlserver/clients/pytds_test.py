@@ -89,12 +89,14 @@ class PytdsTest(unittest.TestCase):
                 self.assertEqual(self.query("select 1 as ok"), [(1,)])
 
     def test_parameters_go_through_sp_executesql(self):
-        params = ("NAROCILA", 1, "it's", 1.5, decimal.Decimal("-1.25"),
+        wide = decimal.Decimal("-1234567890123456789012345678.1234567890")  # all 38 digits
+        params = ("NAROCILA", 1, "it's", 1.5, decimal.Decimal("-1.25"), wide,
                   datetime.datetime(2024, 2, 29, 12, 30), True, None)
-        rows = self.query("select Poz, %s as s, %s as f, %s as d, %s as t, %s as b, %s as n "
-                          "from RunSQLPost where Kljuc = %s and Poz > %s", params[2:] + params[:2])
+        rows = self.query("select Poz, %s as s, %s as f, %s as d, %s as w, %s as t, %s as b, "
+                          "%s as n from RunSQLPost where Kljuc = %s and Poz > %s",
+                          params[2:] + params[:2])
         self.assertEqual([tuple(r) for r in rows],
-                         [(2, "it's", decimal.Decimal("1.5"), decimal.Decimal("-1.25"),
+                         [(2, "it's", decimal.Decimal("1.5"), decimal.Decimal("-1.25"), wide,
                            "2024-02-29 12:30:00", True, None)])
 
     def test_ddl_with_max_types_in_a_batch_without_semicolons(self):

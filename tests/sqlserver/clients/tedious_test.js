@@ -112,6 +112,10 @@ async function withConnection(body) {
   }
 }
 
+// A decimal as tedious carries it, a number: its unscaled integer as a double divided by ten
+// to the scale, which keeps 15 to 17 of its digits (pytds and FreeTDS see all of them).
+const decimal = (unscaled, scale) => Number(unscaled) / 10 ** scale;
+
 // Column, then rows 1 and 2 as tedious gives them (row 3 is NULL but for id). Dates and times
 // come as UTC instants; a time on 1970-01-01, with the digits past the millisecond dropped.
 const TYPES = [
@@ -132,6 +136,14 @@ const TYPES = [
   ['v_real', 1.5, -0.25],
   ['v_float', 3.141592653589793, -1e-300],
   ['v_decimal', 12345678.1234, -0.0001],
+  ['v_dec9', decimal(999999999n, 2), decimal(-1n, 2)],
+  ['v_dec18', decimal(100000000000000001n, 0), decimal(-999999999999999999n, 0)],
+  [
+    'v_dec28',
+    decimal(9999999999999999999999999999n, 4),
+    decimal(-1234567890123456789012345678n, 4),
+  ],
+  ['v_dec38', decimal(12345678901234567890123456781234567890n, 10), decimal(-1n, 10)],
   ['v_date', '2024-02-29T00:00:00.000Z', '0001-01-01T00:00:00.000Z'],
   ['v_time', '1970-01-01T13:45:30.123Z', '1970-01-01T00:00:00.000Z'],
   ['v_datetime', '2024-02-29T23:59:59.997Z', '1900-01-01T00:00:00.000Z'],

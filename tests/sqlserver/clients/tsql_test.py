@@ -19,17 +19,19 @@ import fixture
 # What tsql prints for `select * from tds_types order by id`, '|' between columns.
 TYPES_OUTPUT = [
     "id|v_varchar|v_char|v_nvarchar|v_nchar|v_text|v_ntext|v_vmax|v_nvmax|v_tinyint|v_smallint|"
-    "v_int|v_bigint|v_bit|v_real|v_float|v_decimal|v_date|v_time|v_datetime|v_datetime2|v_dto|"
-    "v_guid|v_vbmax",
+    "v_int|v_bigint|v_bit|v_real|v_float|v_decimal|v_dec9|v_dec18|v_dec28|v_dec38|v_date|v_time|"
+    "v_datetime|v_datetime2|v_dto|v_guid|v_vbmax",
     "1|šola|Čas   |šola|Čas   |šola je tu|Čas teče|Žabe v mlaki|Življenje ½|255|-32768|"
-    "2147483647|-9223372036854775808|1|1.5|3.1415926535897931|12345678.1234|Feb 29 2024 12:00AM|"
-    "Jan  1 1900 01:45PM|Feb 29 2024 11:59PM|Feb 29 2024 12:00PM|Mar  7 2024 09:05AM|"
-    "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11|0001feff",
+    "2147483647|-9223372036854775808|1|1.5|3.1415926535897931|12345678.1234|9999999.99|"
+    "100000000000000001|999999999999999999999999.9999|1234567890123456789012345678.1234567890|"
+    "Feb 29 2024 12:00AM|Jan  1 1900 01:45PM|Feb 29 2024 11:59PM|Feb 29 2024 12:00PM|"
+    "Mar  7 2024 09:05AM|A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11|0001feff",
     "2|a?b €|ž     |a½b €|ž     |Čas ?|šola ½|||0|32767|-2147483648|9223372036854775807|0|"
     "-0.25|"
-    "-1e-300|-0.0001|Jan  1 1 12:00AM|Jan  1 1900 12:00AM|Jan  1 1900 12:00AM|Dec 31 9999 11:59PM|"
+    "-1e-300|-0.0001|-0.01|-999999999999999999|-123456789012345678901234.5678|-0.0000000001|"
+    "Jan  1 1 12:00AM|Jan  1 1900 12:00AM|Jan  1 1900 12:00AM|Dec 31 9999 11:59PM|"
     "Jan  1 2000 12:00AM|01234567-89AB-CDEF-0123-456789ABCDEF|",
-    "3" + "|NULL" * 23,
+    "3" + "|NULL" * 27,
 ]
 
 

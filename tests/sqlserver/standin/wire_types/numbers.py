@@ -116,6 +116,21 @@ class Float(WireType):
             out.write(bytes([self.size]) + struct.pack(fmt, float(value)))
 
 
+def _unscaled(number: decimal.Decimal, scale: int) -> int:
+    """`number` times 10**scale, rounded half away from zero as the server rounds, worked out in
+    integers: the decimal module's arithmetic would round to its context's 28 digits, short of
+    the 38 a decimal holds."""
+    sign, digits, exponent = number.as_tuple()
+    magnitude = int("".join(map(str, digits)) or "0")
+    shift = exponent + scale
+    if shift >= 0:
+        magnitude *= 10 ** shift
+    else:
+        magnitude, rest = divmod(magnitude, 10 ** -shift)
+        magnitude += 2 * rest >= 10 ** -shift
+    return -magnitude if sign else magnitude
+
+
 def _typmod_numeric(fmod: int):
     if fmod < 4:
         return UNCONSTRAINED_DECIMAL
@@ -155,7 +170,8 @@ class Decimal(WireType):
             return None
         raw = r.take(size)
         number = int.from_bytes(raw[1:], "little") * (1 if raw[0] else -1)
-        return decimal.Decimal(number).scaleb(-scale)
+        # From text, which is exact: scaleb would round to the context's 28 digits.
+        return decimal.Decimal(f"{number}E-{scale}")
 
     def type_info(self) -> bytes:
         return bytes([0x6A, self.size, self.precision, self.scale])
@@ -166,8 +182,9 @@ class Decimal(WireType):
             return
         # A float goes through its shortest text, so that 1.1 stays 1.1, not 1.100000000000000088.
         number = decimal.Decimal(repr(value) if isinstance(value, float) else value)
-        scaled = number.scaleb(self.scale)
-        unscaled = int(scaled.quantize(decimal.Decimal(1), decimal.ROUND_HALF_UP))
+        if not number.is_finite():  # PostgreSQL's NaN and infinities, which the server lacks
+            raise WireValueError(8114, "Error converting data type numeric to numeric.")
+        unscaled = _unscaled(number, self.scale)
         if abs(unscaled) >= 10 ** self.precision:
             raise WireValueError(8115, "Arithmetic overflow error converting numeric to data type "
                                     "numeric.")
