@@ -88,6 +88,13 @@ class PytdsTest(unittest.TestCase):
                 self.assertEqual(str(caught.exception), text)
                 self.assertEqual(self.query("select 1 as ok"), [(1,)])
 
+    def test_a_numeric_nan_is_an_error_that_the_connection_outlives(self):
+        # PostgreSQL's numeric has NaN; the server's decimal has none.
+        with self.assertRaises(pytds.Error) as caught:
+            self.query("select cast('NaN' as numeric) as n")
+        self.assertEqual(caught.exception.msg_no, 8114)
+        self.assertEqual(self.query("select 1 as ok"), [(1,)])
+
     def test_parameters_go_through_sp_executesql(self):
         wide = decimal.Decimal("-1234567890123456789012345678.1234567890")  # all 38 digits
         params = ("NAROCILA", 1, "it's", 1.5, decimal.Decimal("-1.25"), wide,
