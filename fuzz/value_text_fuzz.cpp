@@ -4,11 +4,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "odbc/value_text.h"
@@ -87,6 +89,40 @@ void checkExponent(double value) {
     fail("does not read back", text);
 }
 
+// What numericText must give for a driver's text of a decimal, built by cutting the text up:
+// a decimal of at most 15 significant digits and an exponent of four digits at most takes the
+// exponent form, NaN and the infinities their words, and anything else stays as it is.
+std::string numericReference(const std::string& text) {
+  static const std::regex number(R"(([+-]?)([0-9]*)(?:\.([0-9]*))?(?:[eE]([+-]?[0-9]+))?)");
+  static const std::regex word(R"(([+-]?)(nan|inf|infinity))", std::regex::icase);
+  std::smatch part;
+  if (std::regex_match(text, part, word))
+    return std::tolower(static_cast<unsigned char>(part[2].str()[0])) == 'n' ? "NAN"
+           : part[1] == "-"                                                  ? "-INF"
+                                                                             : "INF";
+  if (!std::regex_match(text, part, number) || part[2].length() + part[3].length() == 0)
+    return text;
+  const std::string digits = part[2].str() + part[3].str();
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return " 0.00000000000000E+0000";
+  const std::string significant = digits.substr(first, digits.find_last_not_of('0') + 1 - first);
+  const std::string power = part[4].str();
+  const bool down = !power.empty() && power[0] == '-';
+  const std::size_t lead = power.find_first_not_of("+-0");
+  // Beyond six digits any exponent is out of the form's reach, and of stol's.
+  const long written = lead == std::string::npos ? 0
+                       : power.size() - lead > 6 ? 1000000
+                                                 : std::stol(power.substr(lead));
+  const long exponent = static_cast<long>(part[2].length()) - 1 - static_cast<long>(first) +
+                        (down ? -written : written);
+  if (significant.size() > 15 || std::labs(exponent) > 9999) return text;
+  char out[64];
+  std::snprintf(out, sizeof out, "%c%c.%s%sE%c%04ld", part[1] == "-" ? '-' : ' ', significant[0],
+                significant.substr(1).c_str(), std::string(15 - significant.size(), '0').c_str(),
+                exponent < 0 ? '-' : '+', std::labs(exponent));
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -147,6 +183,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !(yearEnd >= 2 && yearEnd <= 4 &&
         shaped(otherText.substr(yearEnd), "-dd-dd dd:dd:dd.ddddddddd sdd:dd")))
     fail("offset text of another shape", otherText);
+
+  // A driver's text of a decimal, mostly of the characters that such texts hold.
+  std::string decimalText = in.ConsumeRandomLengthString(48);
+  for (char& c : decimalText)
+    if (static_cast<unsigned char>(c) % 8 != 0) c = "0123456789000000.-+eEnaiNAIfty00"[c & 31];
+  if (odbc::numericText(decimalText) != numericReference(decimalText))
+    fail("numeric text", odbc::numericText(decimalText));
 
   // The period rule: added when the message is not empty and its last byte sorts after ".".
   const std::string message = in.ConsumeRemainingBytesAsString();
