@@ -77,11 +77,11 @@ std::string exponentText(double value) {
   return out;
 }
 
-// Drivers write decimals plainly ("-1234.5000000000", scale zeros included), NaN and the
-// infinities as words, and SQLite's as C's %g would ("1.0e-10"). The digits are counted in the
-// text rather than read into a double, whose 17 digits would round a longer key; the exponent
-// form is built from them, which gives the same bytes as exponentText gives for the double
-// nearest to them.
+// FreeTDS and psqlODBC write decimals plainly ("-1234.5000000000", scale zeros included) and
+// PostgreSQL's NaN and infinities as words; an exponent ("1.0e-10") is taken too. The digits
+// are counted in the text rather than read into a double, which would round a longer key; the
+// exponent form built from them has the bytes that exponentText gives for the double nearest to
+// them, and stays exact beyond a double's range.
 std::string numericText(std::string_view driverText) {
   std::string_view rest = driverText;
   const bool negative = take(rest, '-');
