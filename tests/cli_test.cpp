@@ -133,7 +133,10 @@ TEST_F(CliTest, FailuresPrintTheShownMessageAndKeepWhatWasWritten) {
   result = testsupport::runCli(args({"--return-field", ": x", "from"}), password());
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, kBegin);
-  EXPECT_EQ(result.err, "Invalid parameter token in SQL statement.\n");
+  EXPECT_EQ(result.err,
+            "Invalid parameter token in SQL statement.\nOutside single quotes every \":\" starts a "
+            ":name parameter, and the one in \": x\" starts none; write a cast as CAST(x AS type) "
+            "instead of x::type, and put any other \":\" inside single quotes.\n");
 }
 
 // What the parser says is checked in the core tests; here, what the program prints and returns.

@@ -17,7 +17,8 @@ namespace {
 struct ScanCase {
   const char* name;
   std::string sql;
-  std::string sent;  // empty: the scan must refuse the text
+  std::string sent;        // empty: the scan must refuse the text
+  std::string piece = {};  // for a refused text, what the note quotes around the colon
 };
 
 // Printed by name: GoogleTest would otherwise dump the bytes, padding included.
@@ -32,7 +33,16 @@ TEST_P(ParameterScanTest, ReplacesNamedParametersOutsideLiterals) {
       odbc::scanParameters(c.sql);
       FAIL() << "accepted " << c.sql;
     } catch (const odbc::PackError& e) {
-      EXPECT_STREQ(e.what(), "Invalid parameter token in SQL statement.");
+      // The first line as it always was; the second says that the scan refused it, and how to
+      // write the text instead.
+      EXPECT_EQ(
+          isci::errorLines(e),
+          (std::vector<std::string>{
+              "Invalid parameter token in SQL statement.",
+              "Outside single quotes every \":\" starts a :name parameter, and the one in \"" +
+                  c.piece +
+                  "\" starts none; write a cast as CAST(x AS type) instead of x::type, and "
+                  "put any other \":\" inside single quotes."}));
     }
   } else {
     EXPECT_EQ(odbc::scanParameters(c.sql), c.sent);
@@ -49,10 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"DoubledQuoteKeepsLiteralOpen", "select 'it'':s' + :p", "select 'it'':s' + ?"},
         ScanCase{"EmptyLiteralThenName", "select '' + :p", "select '' + ?"},
         ScanCase{"DoubleQuotesNotRecognised", "select \":x\"", "select \"?\""},
-        ScanCase{"ColonBlankRefused", "select : x", ""},
-        ScanCase{"ColonAtEndRefused", "select x:", ""},
-        ScanCase{"DoubleColonRefused", "select x::text", ""},
-        ScanCase{"AccentedLetterIsNoName", "select :č", ""}),
+        ScanCase{"ColonBlankRefused", "select : x", "", ": x"},
+        ScanCase{"ColonAtEndRefused", "select x:", "", "x:"},
+        ScanCase{"DoubleColonRefused", "select x::text", "", "x::text"},
+        ScanCase{"CastInAListRefused", "select a,Kljuc::text, SQLExp from t", "", "Kljuc::text"},
+        ScanCase{"ColonBeforeACommaRefused", "select x:\t, y", "", "x:"},
+        ScanCase{"AccentedLetterIsNoName", "select :č", "", ":č"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ConnectionCase {

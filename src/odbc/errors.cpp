@@ -18,6 +18,12 @@ std::string driverErrorMessage(SQLRETURN returnCode, const std::vector<DiagRecor
 
 }  // namespace
 
+std::vector<std::string> DatabaseError::messages() const {
+  std::vector<std::string> all{what()};
+  all.insert(all.end(), notes_.begin(), notes_.end());
+  return all;
+}
+
 DriverError::DriverError(SQLRETURN returnCode, std::vector<DiagRecord> records, const void* origin)
     : PackError(driverErrorMessage(returnCode, records)),
       returnCode_(returnCode),
@@ -33,7 +39,7 @@ bool DriverError::isCommunicationFailure() const noexcept {
 std::vector<std::string> DriverError::messages() const {
   std::vector<std::string> all{what()};
   for (std::size_t i = 1; i < records_.size(); ++i) all.push_back(records_[i].message);
-  all.insert(all.end(), notes_.begin(), notes_.end());
+  all.insert(all.end(), notes().begin(), notes().end());
   return all;
 }
 

@@ -14,6 +14,19 @@ namespace odbc {
 class DatabaseError : public isci::DatabaseFailure {
  public:
   using isci::DatabaseFailure::DatabaseFailure;
+
+  // Adds a line of this layer's own, said after the failure's own words, on what they mean for
+  // the user.
+  void addNote(std::string note) { notes_.push_back(std::move(note)); }
+
+  // The message, then the notes.
+  std::vector<std::string> messages() const override;
+
+ protected:
+  const std::vector<std::string>& notes() const noexcept { return notes_; }
+
+ private:
+  std::vector<std::string> notes_;
 };
 
 // A failure found by this layer's own checks, before or around the driver.
@@ -47,9 +60,6 @@ class DriverError : public PackError {
   // True when a record's SQLSTATE is of class 08, a lost or refused connection.
   bool isCommunicationFailure() const noexcept;
 
-  // Adds a line of this layer's own, said after the records, on what they mean for the user.
-  void addNote(std::string note) { notes_.push_back(std::move(note)); }
-
   // The message, then the further records' messages in the driver's order, then the notes.
   std::vector<std::string> messages() const override;
 
@@ -57,7 +67,6 @@ class DriverError : public PackError {
   SQLRETURN returnCode_;
   std::vector<DiagRecord> records_;
   const void* origin_;
-  std::vector<std::string> notes_;
 };
 
 }  // namespace odbc

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "odbc/connect_hints.h"
 #include "odbc/errors.h"
 
 namespace odbc {
@@ -37,7 +38,14 @@ void OdbcDatabase::reconnect(const isci::Login& login) {
   connection_.close();
   refuseUnbalancedBraces(login);
   setLogin(connection_.settings, login);
-  connection_.open();
+  try {
+    connection_.open();
+  } catch (DriverError& error) {
+    // The driver's words name no value typed, so the fix for a common mistake is said after them.
+    if (std::string hint = connectHint(error.records(), login.server, login.user); !hint.empty())
+      error.addNote(std::move(hint));
+    throw;
+  }
 }
 
 void OdbcDatabase::execute(const std::string& sql) {
