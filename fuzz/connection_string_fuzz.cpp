@@ -2,10 +2,11 @@
 // string is parsed back with ODBC's rules (elements split at ";", the keyword up to the first
 // "=", a value in braces running to a single "}" with "}}" standing for one "}", the first of
 // repeated keywords counting), and must give back every value that the string can carry:
-//  - the login and the password always, since the builder braces them where needed;
-//  - the server and the database when they hold no ";" and do not begin with "{": the server
-//    box is sent as typed so that it can carry further elements, and such a value does;
-//  - a grammatical string whenever the brace check lets the server and the database through.
+//  - the login, the password and the database always, since for a driver that follows ODBC's
+//    rules the builder braces them where needed;
+//  - the server when it holds no ";" and does not begin with "{": the server box is sent as
+//    typed so that it can carry further elements, and such a value does;
+//  - a grammatical string whenever the brace check lets the server through.
 // No value holding a NUL byte can be carried: the string goes to the driver NUL-terminated.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -18,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "odbc/connection_string.h"
 
@@ -94,22 +96,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.password = in.ConsumeRandomLengthString(24);
   const std::string server = in.ConsumeRandomLengthString(24);
   const std::string database = in.ConsumeRemainingBytesAsString();
-  settings.attributes = {"SERVER=" + server, "DATABASE=" + database};
+  settings.server = server;
+  settings.database = database;
   const std::string text = odbc::buildConnectionString(settings);
 
   for (const std::string* value : std::initializer_list<const std::string*>{
            &settings.userName, &settings.password, &server, &database})
     if (value->find('\0') != std::string::npos) return 0;
 
-  const bool placeCarried = carriedAsTyped(server) && carriedAsTyped(database);
-  const bool bracesPass = odbc::braceFault(server).empty() && odbc::braceFault(database).empty();
+  const bool placeCarried = carriedAsTyped(server);
+  const bool bracesPass = odbc::braceFault(server).empty();
   const std::optional<Elements> elements = parse(text);
   if (!elements) {
     if (placeCarried) fail("the string breaks the grammar", text);
-    if (bracesPass)
-      fail("a server or database the brace check lets through breaks the grammar", text);
+    if (bracesPass) fail("a server the brace check lets through breaks the grammar", text);
     return 0;
   }
+  using odbc::LoginElement;
+  using Value = std::pair<const std::string*, LoginElement>;
+  for (const auto& [value, element] : {Value{&settings.userName, LoginElement::User},
+                                       Value{&settings.password, LoginElement::Password},
+                                       Value{&settings.database, LoginElement::Database}})
+    if (!odbc::valueFault(*value, odbc::DriverKind::Other, element).empty())
+      fail("a value is refused for a driver that follows ODBC's rules", text);
   // The login and password come first, so a later element named alike never overrides them.
   if (!settings.userName.empty() && valueOf(*elements, "UID") != settings.userName)
     fail("the login comes back changed", text);

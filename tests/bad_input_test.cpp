@@ -94,10 +94,15 @@ const BadInput kCases[] = {
     // Would swallow the DATABASE element and search the login's default database.
     {"unclosed brace in server", [](isci::SearchRequest& r) { r.server += ";TextSize={1000"; },
      true, everywhere(R"(Server: "{1000" opens a value with "{" but has no "}" to close it.)")},
+    // Would reach FreeTDS as "x}y", and psqlODBC with its braces.
     {"text after a closing brace in database", [](isci::SearchRequest& r) { r.database = "{x}y"; },
      true,
-     everywhere(R"(Database: "{x}y" has text after the "}" that closes its value; inside braces, )"
-                R"(write "}" as "}}".)")},
+     {{"sqlite", R"(Database: a "{" at the start cannot reach SQLite ODBC whole: the driver )"
+                 "manager would read braces there, and the driver does not."},
+      {"postgres", R"(Database: a "{" at the start cannot reach psqlODBC whole: it would keep )"
+                   "the braces that carry it."},
+      {"sqlserver", R"(Database: "}" cannot reach FreeTDS whole in a value that holds ";" or )"
+                    R"(begins with "{": it reads no "}}" there.)"}}},
     {"no driver registered", [](isci::SearchRequest&) {}, true,
      everywhere("[unixODBC][Driver Manager]Can't open lib 'SQL Server' : file not found"),
      everywhere(R"(No ODBC driver is registered as "SQL Server"; man isci-cli shows how to )"
@@ -110,7 +115,8 @@ const BadInput kCases[] = {
 // the box whose value it refused.
 bool toolsOwn(const std::string& message) {
   return message == odbc::kInvalidParameterToken || message.starts_with("Server: ") ||
-         message.starts_with("Database: ");
+         message.starts_with("Database: ") || message.starts_with("User: ") ||
+         message.starts_with("Password: ");
 }
 
 // The cases this backend can meet.

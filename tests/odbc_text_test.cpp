@@ -69,10 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ConnectionCase {
   const char* name;
+  odbc::DriverKind kind;
   std::string user;
   std::string password;
   std::string server;
   std::string text;
+  std::string database = "msVelmora";
 };
 
 // Printed by name: GoogleTest would otherwise dump the bytes, padding included.
@@ -84,32 +86,103 @@ TEST_P(ConnectionStringTest, BuildsTheDriverString) {
   const ConnectionCase& c = GetParam();
   odbc::ConnectionSettings s;
   s.driver = "SQL Server";
+  s.driverKind = c.kind;
   s.userName = c.user;
   s.password = c.password;
-  s.attributes = {"SERVER=" + c.server, "DATABASE=msVelmora"};
+  s.server = c.server;
+  s.database = c.database;
   EXPECT_EQ(odbc::buildConnectionString(s), c.text);
 }
+
+using odbc::DriverKind;
 
 INSTANTIATE_TEST_SUITE_P(
     Logins, ConnectionStringTest,
     testing::Values(
-        ConnectionCase{"StartUp", "", "", "(local)",
+        ConnectionCase{"StartUp", DriverKind::Other, "", "", "(local)",
                        "DRIVER=SQL Server;SERVER=(local);DATABASE=msVelmora;"},
-        ConnectionCase{"UserAndPassword", "sa", "pw", "(local)",
+        ConnectionCase{"UserAndPassword", DriverKind::Other, "sa", "pw", "(local)",
                        "UID=sa;PWD=pw;DRIVER=SQL Server;SERVER=(local);DATABASE=msVelmora;"},
-        ConnectionCase{"EmptyServerStillSent", "", "", "",
+        ConnectionCase{"EmptyServerStillSent", DriverKind::Other, "", "", "",
                        "DRIVER=SQL Server;SERVER=;DATABASE=msVelmora;"},
-        ConnectionCase{"ServerCarriesFurtherElements", "", "", "db1;Port=1433",
+        ConnectionCase{"ServerCarriesFurtherElements", DriverKind::FreeTDS, "", "", "db1;Port=1433",
                        "DRIVER=SQL Server;SERVER=db1;Port=1433;DATABASE=msVelmora;"},
-        ConnectionCase{"PasswordWithSemicolonIsBraced", "", "a;b}c", "s",
+        ConnectionCase{"PasswordWithSemicolonIsBraced", DriverKind::Other, "", "a;b}c", "s",
                        "PWD={a;b}}c};DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"},
-        ConnectionCase{"PasswordStartingWithBraceIsBraced", "", "{x", "s",
+        ConnectionCase{"PasswordStartingWithBraceIsBraced", DriverKind::Other, "", "{x", "s",
                        "PWD={{x};DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"},
-        ConnectionCase{"UserWithSemicolonIsBraced", "dom;u", "", "s",
+        ConnectionCase{"UserWithSemicolonIsBraced", DriverKind::Other, "dom;u", "", "s",
                        "UID={dom;u};DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"},
-        ConnectionCase{"OtherSpecialCharactersGoAsTyped", "u=1 ", "p}w=", "s",
-                       "UID=u=1 ;PWD=p}w=;DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"}),
+        ConnectionCase{"DatabaseWithSemicolonIsBraced", DriverKind::Other, "", "", "s",
+                       "DRIVER=SQL Server;SERVER=s;DATABASE={a;b}}c};", "a;b}c"},
+        ConnectionCase{"OtherSpecialCharactersGoAsTyped", DriverKind::Other, "u=1 ", "p}w=", "s",
+                       "UID=u=1 ;PWD=p}w=;DRIVER=SQL Server;SERVER=s;DATABASE=msVelmora;"},
+        // FreeTDS reads no "}}": braces only around values without "}".
+        ConnectionCase{"FreeTdsBracesWithoutDoubling", DriverKind::FreeTDS, "{u", "p;w", "s",
+                       "UID={{u};PWD={p;w};DRIVER=SQL Server;SERVER=s;DATABASE={d;x};", "d;x"},
+        ConnectionCase{"FreeTdsClosingBracesGoAsTyped", DriverKind::FreeTDS, "u}}x", "p}=w", "s",
+                       "UID=u}}x;PWD=p}=w;DRIVER=SQL Server;SERVER=s;DATABASE=a}b;", "a}b"},
+        // psqlODBC decodes an unbraced password as a URL; the login and database go as typed.
+        ConnectionCase{"PsqlOdbcPasswordWithPlusOrPercentIsBraced", DriverKind::psqlODBC, "u}x",
+                       "a+b%41}", "s",
+                       "UID=u}x;PWD={a+b%41}}};DRIVER=SQL Server;SERVER=s;DATABASE=d=1;", "d=1"},
+        ConnectionCase{"SqliteTakesBracesAsTyped", DriverKind::SQLite, "u}}x", "p{w", "",
+                       "UID=u}}x;PWD=p{w;DRIVER=SQL Server;SERVER=;DATABASE=/tmp/a{b}}c=d.db;",
+                       "/tmp/a{b}}c=d.db"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Which values each driver cannot take whole, and the line that says why; the value itself is
+// never named, since it may be a password.
+TEST(ValueFault, NamesTheCharacterAndTheDriver) {
+  using odbc::LoginElement;
+  const struct {
+    DriverKind kind;
+    LoginElement element;
+    std::string value;
+    std::string fault;
+  } cases[] = {
+      {DriverKind::SQLite, LoginElement::Database, "a.db;NoCreat=1",
+       R"(";" cannot reach SQLite ODBC whole: it ends every value at ";".)"},
+      {DriverKind::SQLite, LoginElement::Password, "{x}",
+       R"(a "{" at the start cannot reach SQLite ODBC whole: the driver manager would read )"
+       "braces there, and the driver does not."},
+      {DriverKind::SQLite, LoginElement::User, "u}}x=1{", ""},
+      {DriverKind::psqlODBC, LoginElement::User, "u;x",
+       R"(";" cannot reach psqlODBC whole: it would keep the braces that carry it.)"},
+      {DriverKind::psqlODBC, LoginElement::Database, "{isci_test}",
+       R"(a "{" at the start cannot reach psqlODBC whole: it would keep the braces that carry )"
+       "it."},
+      {DriverKind::psqlODBC, LoginElement::Password, "{x};Port=9", ""},
+      {DriverKind::FreeTDS, LoginElement::Password, "p;w}x",
+       R"("}" cannot reach FreeTDS whole in a value that holds ";" or begins with "{": it )"
+       R"(reads no "}}" there.)"},
+      {DriverKind::FreeTDS, LoginElement::Database, "{x}y",
+       R"("}" cannot reach FreeTDS whole in a value that holds ";" or begins with "{": it )"
+       R"(reads no "}}" there.)"},
+      {DriverKind::FreeTDS, LoginElement::User, "{u;x", ""},
+      {DriverKind::Other, LoginElement::Password, "x};DumpFile=dump.txt", ""},
+      {DriverKind::Other, LoginElement::Database, "{x}y", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(odbc::valueFault(c.value, c.kind, c.element), c.fault) << c.value;
+}
+
+TEST(DriverKind, IsToldByTheLibrarysFileName) {
+  const struct {
+    const char* library;
+    DriverKind kind;
+  } cases[] = {
+      {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", DriverKind::FreeTDS},
+      {"libtdsodbc.so.0", DriverKind::FreeTDS},
+      {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", DriverKind::psqlODBC},
+      {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", DriverKind::psqlODBC},
+      {"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc-0.9998.so", DriverKind::SQLite},
+      {"/opt/odbc/libtdsodbc/libmsodbcsql-18.so", DriverKind::Other},
+      {"SQL Server", DriverKind::Other},
+      {"", DriverKind::Other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(odbc::driverKindOfLibrary(c.library), c.kind) << c.library;
+}
 
 // What the server and database boxes may hold, read as ODBC reads what follows "KEY=": further
 // elements after ";" and braces inside a value go as typed; a "{" that opens a value must close

@@ -32,7 +32,9 @@ isci_odbc_stack() {
     for option in "$@"; do printf '%s\n' "$option"; done
   } >"$dir/odbcinst.ini"
   : >"$dir/odbc.ini"
-  printf '[global]\n\tclient charset = UTF-8\n\ttext size = 2147483647\n' >"$dir/freetds.conf"
+  # No client charset: the tool makes the locale's character set UTF-8 itself, which FreeTDS
+  # converts texts to.
+  printf '[global]\n\ttext size = 2147483647\n' >"$dir/freetds.conf"
 }
 
 # Prints the environment that points unixODBC and FreeTDS at the stack in DIR, one

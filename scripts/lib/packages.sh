@@ -26,9 +26,10 @@ ISCI_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # What the tests need on top: the three real drivers, a PostgreSQL server to start, GoogleTest,
 # and for the SQL Server stand-in its PostgreSQL client and the clients that check it (tedious
-# comes from the npm registry with the machine's Node.js).
+# comes from the npm registry with the machine's Node.js); locales for a Latin-2 locale that
+# the locale tests make.
 ISCI_TEST_PACKAGES=(libgtest-dev libgmock-dev odbc-postgresql tdsodbc postgresql
-  sqlite3 procps python3-psycopg freetds-bin python3-tds nodejs)
+  sqlite3 procps python3-psycopg freetds-bin python3-tds nodejs locales)
 
 # What scripts/package needs on top of the build: dpkg-shlibdeps (dpkg-dev) and file for the
 # dependencies cpack works out, and the checkers of the package, its desktop entry and pages.

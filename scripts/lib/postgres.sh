@@ -76,7 +76,10 @@ isci_start_postgres() {
   [ -n "$ISCI_PG_PORT" ] || { echo "no free port for PostgreSQL after 20 tries" >&2; return 1; }
 
   local psql=(isci_pg_admin)
-  "${psql[@]}" -d postgres -c "create role $ISCI_PG_USER login password '$ISCI_PG_PASSWORD'" \
+  # CREATEROLE: the tests make logins whose names and passwords hold what a connection string
+  # gives a meaning, and log in with them.
+  "${psql[@]}" -d postgres \
+    -c "create role $ISCI_PG_USER login createrole password '$ISCI_PG_PASSWORD'" \
     -c "create database $ISCI_PG_DATABASE owner $ISCI_PG_USER encoding 'UTF8'"
   # text + text lets the default key expression, written for SQL Server, run unchanged.
   "${psql[@]}" -d "$ISCI_PG_DATABASE" \

@@ -8,9 +8,12 @@
 #include "app/error_display.h"
 #include "app/heap_growth.h"
 #include "odbc/environment.h"
+#include "odbc/utf8_texts.h"
 
 int main(int argc, char** argv) {
   isci::growHeapsInLargeSteps();
+  // Before QApplication, which takes the locale from the environment that this sets.
+  odbc::useUtf8Texts("isci");
   QApplication app(argc, argv);
   const std::string executable =
       argc > 0 && argv[0][0] != '\0' ? argv[0] : app.applicationFilePath().toStdString();

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@
 #include "cli/term_warnings.h"
 #include "odbc/environment.h"
 #include "odbc/odbc_database.h"
+#include "odbc/utf8_texts.h"
 #include "search/error_text.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
@@ -195,9 +195,9 @@ int runCli(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The locale's character set is the one texts are read in: drivers that convert text (the
-  // SQL Server drivers do) convert it to that. Numbers keep their point whatever the locale.
-  std::setlocale(LC_CTYPE, "");
+  // Drivers that convert text (the SQL Server drivers do) convert it to the locale's character
+  // set, which is made UTF-8 here. Numbers keep their point whatever the locale.
+  odbc::useUtf8Texts(programName(argc, argv));
   const int status = runCli(argc, argv);
   odbc::releaseEnvironment();
   return status;

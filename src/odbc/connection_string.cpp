@@ -6,22 +6,23 @@ namespace odbc {
 
 namespace {
 
-// Returns `value` as a braced connection-string value: "{" + value with "}" doubled + "}".
-std::string bracedValue(std::string_view value) {
+// True when `value` cannot go as typed: a ";" would end it, a leading "{" would open braces,
+// and where the driver decodes an unbraced value, "+" and "%" would change.
+bool needsBraces(std::string_view value, const ValueReading& reading) {
+  return value.find(';') != std::string_view::npos || value.starts_with('{') ||
+         (reading.urlDecoded && value.find_first_of("+%") != std::string_view::npos);
+}
+
+// Returns `value` as it goes after "KEY=" to a driver that reads it as `reading` says.
+std::string carried(std::string_view value, const ValueReading& reading) {
+  if (!needsBraces(value, reading)) return std::string(value);
   std::string out = "{";
   for (char c : value) {
     out.push_back(c);
-    if (c == '}') out.push_back('}');
+    if (c == '}' && reading.doubledBrace) out.push_back('}');
   }
   out.push_back('}');
   return out;
-}
-
-// A ";" would end the element and a leading "{" would start a braced value, so either
-// would hand the driver something other than what the operator typed.
-std::string credential(const std::string& value) {
-  const bool needsBraces = value.find(';') != std::string::npos || value.front() == '{';
-  return needsBraces ? bracedValue(value) : value;
 }
 
 // Returns `piece` in double quotes, as an error names it.
@@ -70,12 +71,39 @@ std::string braceFault(std::string_view text) {
   return {};
 }
 
+// Braces that the driver would keep, read in another place than the driver manager does, or
+// end early, would hand the driver something other than what was typed; where the driver
+// manager and the driver part ways, an element of the user's text could also be read as a
+// keyword of its own (FreeTDS's DumpFile=, a second DRIVER=).
+std::string valueFault(std::string_view value, DriverKind kind, LoginElement element) {
+  const ValueReading reading = valueReading(kind, element);
+  if (!needsBraces(value, reading)) return {};
+  const std::string driver(driverKindName(kind));
+  const bool semicolon = value.find(';') != std::string_view::npos;
+  const std::string what = (semicolon ? R"(";")" : R"(a "{" at the start)") +
+                           std::string(" cannot reach ") + driver + " whole: ";
+  if (!reading.braces && semicolon) return what + R"(it ends every value at ";".)";
+  if (!reading.braces)
+    return what + "the driver manager would read braces there, and the driver does not.";
+  if (reading.keepsBraces) return what + "it would keep the braces that carry it.";
+  if (!reading.doubledBrace && value.find('}') != std::string_view::npos)
+    return R"("}" cannot reach )" + driver +
+           R"( whole in a value that holds ";" or begins with "{": it reads no "}}" there.)";
+  return {};
+}
+
 std::string buildConnectionString(const ConnectionSettings& settings) {
+  const auto value = [&](const std::string& text, LoginElement element) {
+    return carried(text, valueReading(settings.driverKind, element));
+  };
   std::string out;
-  if (!settings.userName.empty()) out += "UID=" + credential(settings.userName) + ";";
-  if (!settings.password.empty()) out += "PWD=" + credential(settings.password) + ";";
+  if (!settings.userName.empty())
+    out += "UID=" + value(settings.userName, LoginElement::User) + ";";
+  if (!settings.password.empty())
+    out += "PWD=" + value(settings.password, LoginElement::Password) + ";";
   if (!settings.driver.empty()) out += "DRIVER=" + settings.driver + ";";
-  for (const std::string& attribute : settings.attributes) out += attribute + ";";
+  out += "SERVER=" + settings.server + ";";
+  out += "DATABASE=" + value(settings.database, LoginElement::Database) + ";";
   return out;
 }
 

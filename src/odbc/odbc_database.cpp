@@ -1,5 +1,6 @@
 #include "odbc/odbc_database.h"
 
+#include <tuple>
 #include <utility>
 
 #include "odbc/connect_hints.h"
@@ -10,19 +11,25 @@ namespace odbc {
 void setLogin(ConnectionSettings& settings, const isci::Login& login) {
   settings.userName = login.user;
   settings.password = login.password;
-  settings.attributes = {"SERVER=" + login.server, "DATABASE=" + login.database};
+  settings.server = login.server;
+  settings.database = login.database;
+  settings.driverKind = registeredDriverKind(settings.driver);
 }
 
 namespace {
 
-// The server and the database go into the connection string as typed, so that they can carry
-// further elements; a value in braces that never closes, or goes on after its "}", would take
-// in the elements after it unseen. The login needs no check: it is braced where needed and
-// always arrives whole.
-void refuseUnbalancedBraces(const isci::Login& login) {
-  for (const auto& [box, value] :
-       {std::pair{"Server", &login.server}, {"Database", &login.database}})
-    if (const std::string fault = braceFault(*value); !fault.empty())
+// The server goes into the connection string as typed, so that it can carry further elements;
+// a value in braces that never closes, or goes on after its "}", would take in the elements
+// after it unseen. The login, the password and the database go in the form their driver reads
+// back whole, where it has one.
+void refuseWhatCannotArriveWhole(const ConnectionSettings& settings) {
+  if (const std::string fault = braceFault(settings.server); !fault.empty())
+    throw PackError("Server: " + fault);
+  for (const auto& [box, value, element] :
+       {std::tuple{"User", &settings.userName, LoginElement::User},
+        {"Password", &settings.password, LoginElement::Password},
+        {"Database", &settings.database, LoginElement::Database}})
+    if (const std::string fault = valueFault(*value, settings.driverKind, element); !fault.empty())
       throw PackError(std::string(box) + ": " + fault);
 }
 
@@ -36,8 +43,8 @@ void OdbcDatabase::beginSearch() {
 void OdbcDatabase::reconnect(const isci::Login& login) {
   throwIfStopped();
   connection_.close();
-  refuseUnbalancedBraces(login);
   setLogin(connection_.settings, login);
+  refuseWhatCannotArriveWhole(connection_.settings);
   try {
     connection_.open();
   } catch (DriverError& error) {

@@ -9,8 +9,9 @@
 
 namespace odbc {
 
-// Sets what a search connects with from `login`: no DSN, its user and password, and the
-// server and database as the two attributes; the driver is left as it is.
+// Sets what a search connects with from `login`: no DSN, its user, password, server and
+// database, and the kind of the driver registered under the settings' driver name, which is
+// left as it is.
 void setLogin(ConnectionSettings& settings, const isci::Login& login);
 
 // A search's database: one ODBC connection and the statement bound to it, owned together so

@@ -23,8 +23,9 @@ Connection
   packets, then TLS records go straight on the connection. The certificate, for CN localhost
   with the names localhost and 127.0.0.1, is made with openssl when the stand-in starts, as
   cert.pem and key.pem in --tls-dir (a folder of its own, removed at the end, when left out).
-  Each login is logged with what TLS covered, which the client tests read:
-    spid 52: login through TLS, session not encrypted: user='isci_sa' database='StandIn' ...
+  Each login is logged with what TLS covered, which the client tests read, and with the user,
+  the password and the database as received, which the tool's tests read:
+    spid 52: login through TLS, session not encrypted: user='isci_sa' password='...' database='StandIn' ...
   ("login in clear" / "through TLS", "session encrypted" / "not encrypted"). A client that
   leaves after the certificate, as one that does not trust it does, is logged as
   "client left during the TLS handshake, after the server's certificate ...".

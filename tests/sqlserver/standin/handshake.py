@@ -61,9 +61,11 @@ async def login(s) -> bool:
     if msg[0] != p.LOGIN7:
         raise p.ProtocolError(f"expected LOGIN7, got packet type {msg[0]:#x}")
     request = parse_login7(msg[1])
-    log.info("spid %d: %s: user=%r database=%r app=%r tds=%#x packet=%d odbc=%s", s.spid,
-             encryption, request.user, request.database, request.app, request.tds_version,
-             request.packet_size, request.odbc)
+    # The password as received too: this is a throwaway test server, and the tests read what
+    # the client's connection string made of it.
+    log.info("spid %d: %s: user=%r password=%r database=%r app=%r tds=%#x packet=%d odbc=%s",
+             s.spid, encryption, request.user, request.password, request.database, request.app,
+             request.tds_version, request.packet_size, request.odbc)
     config = s.config
     if not (hmac.compare_digest(request.user.encode(), config.login.encode())
             and hmac.compare_digest(request.password.encode(), config.password.encode())):
