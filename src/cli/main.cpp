@@ -16,13 +16,16 @@
 #include "cli/colors.h"
 #include "cli/json_printer.h"
 #include "cli/key_prefix.h"
+#include "cli/led_lines.h"
 #include "cli/line_limit.h"
 #include "cli/line_output.h"
+#include "cli/nul_notices.h"
 #include "cli/print_sinks.h"
 #include "cli/signal_watch.h"
 #include "cli/term_warnings.h"
 #include "odbc/environment.h"
 #include "odbc/odbc_database.h"
+#include "search/cancel_loop.h"
 #include "search/error_text.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
@@ -47,6 +50,15 @@ std::string programName(int argc, char** argv) {
 
 void sayInterrupted(const std::string& program) {
   std::fprintf(stderr, "%s: search interrupted\n", program.c_str());
+}
+
+// Writes out what standard output holds, unless the main thread is writing to it: for a thread
+// that ends the process.
+void flushUnlessWriting() {
+  if (ftrylockfile(stdout) == 0) {
+    std::fflush(stdout);
+    funlockfile(stdout);
+  }
 }
 
 // Says where a search that ended before it had a connection tried to connect, which the
@@ -95,16 +107,32 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   // the database cancels the running statement and ends the search at its next step; when the
   // search still does not end in time (a driver call that no cancel reaches, such as a login
   // waiting for its answer, or a cancel that itself waits on a silent server), the process ends
-  // from the watch's thread with what it had printed, unless the main thread is writing.
+  // from the watch's thread with what it had printed, unless the main thread is writing. A login
+  // that a driver lets wait past the login timeout is ended the same way once the grace after
+  // the timeout has passed too.
+  const std::string noAnswer = program + ": no answer from server '" + request.server +
+                               "' within " + std::to_string(options.loginTimeout) + " s of login\n";
   isci::SignalWatch watch([&database] { database.stop(); },
                           [&program](int signal) {
-                            if (ftrylockfile(stdout) == 0) {
-                              std::fflush(stdout);
-                              funlockfile(stdout);
-                            }
+                            flushUnlessWriting();
                             sayInterrupted(program);
                             _exit(128 + signal);
+                          },
+                          [&noAnswer] {
+                            flushUnlessWriting();
+                            std::fputs(noAnswer.c_str(), stderr);
+                            _exit(2);
                           });
+  database.connection().loginTimeout = options.loginTimeout;
+  if (options.loginTimeout > 0) {
+    const auto limit = std::chrono::seconds(options.loginTimeout) + isci::kStopGrace;
+    database.connection().onLogin = [&watch, limit](bool started) {
+      if (started)
+        watch.startStep(limit);
+      else
+        watch.endStep();
+    };
+  }
   // Several databases are searched one after the other, each on a connection of its own, and
   // their keys and failures are led by their names, as grep leads lines with file names; one
   // failing does not keep the next from being searched. -m counts the found lines of them all,
@@ -122,10 +150,13 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
     request.database = name;
     ArgumentSource source(request);
     isci::KeyPrefixSink prefixed(limit, name + ":");
+    // Led by the database's name, as its failures are.
+    const std::string lead = several ? program + ": " + name + ": " : "";
+    isci::NulNotices notices(several ? prefixed : static_cast<isci::ReportSink&>(limit), stderr,
+                             several ? lead : program + ": ");
     try {
-      const isci::SearchSummary summary = isci::runSearch(
-          database, source, several ? prefixed : static_cast<isci::ReportSink&>(limit), target,
-          context);
+      const isci::SearchSummary summary =
+          isci::runSearch(database, source, notices, target, context);
       total.rowsRead += summary.rowsRead;
       total.rowsWithFound += summary.rowsWithFound;
       total.foundLines += summary.foundLines;
@@ -133,11 +164,9 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
     } catch (const std::exception& e) {
       failed = true;
       // A stopped search, whether the driver's words or ours, and a write error are said below.
-      const std::string lead = several ? program + ": " + name + ": " : "";
       if (watch.signal() == 0 && output.failure() == 0) {
         if (!database.connection().connected()) sayUnreachable(program, request);
-        for (const std::string& line : isci::errorLines(e))
-          std::fprintf(stderr, "%s%s\n", lead.c_str(), line.c_str());
+        std::fputs(isci::ledLines(lead, isci::errorLines(e)).c_str(), stderr);
       }
       database.discardError(e);
     }
