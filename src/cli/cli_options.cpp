@@ -445,7 +445,9 @@ std::string cliUsage(std::string_view program) {
   for (const OptionEntry& entry : kOptions) {
     if (!entry.help) continue;
     std::string line = "  " + helpName(entry);
-    line.resize(kTextColumn, ' ');
+    // A name that reaches the text's column has its text on the next line.
+    if (line.size() >= kTextColumn) line += "\n";
+    line.resize(line.back() == '\n' ? line.size() + kTextColumn : kTextColumn, ' ');
     std::string text = helpText(entry, defaults);
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
       text.insert(at + 1, kTextColumn, ' ');

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -103,6 +104,19 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   const std::unique_ptr<isci::LinePrinter> printer = printerFor(options, output);
   isci::LineLimit limit(*printer, options.maxCount.value_or(isci::LineLimit::kNone));
   odbc::OdbcDatabase database{std::string(isci::kDriverName)};
+  // Several databases are searched one after the other, each on a connection of its own, and
+  // their keys and failures are led by their names, as grep leads lines with file names; one
+  // failing does not keep the next from being searched. -m counts the found lines of them all,
+  // and -q ends the whole run at the first.
+  const std::vector<std::string> names =
+      options.databases.empty() ? std::vector{request.database} : options.databases;
+  // Made beforehand, so that the watch's thread reads nothing that the search changes.
+  std::vector<std::string> noAnswers;
+  for (const std::string& name : names)
+    noAnswers.push_back(program + ": no answer from server '" + request.server + "', database '" +
+                        name + "', within " + std::to_string(options.loginTimeout) +
+                        " s of login\n");
+  std::atomic<std::size_t> searching{0};  // the place in `names` of the database searched
   // Made before any ODBC call, so that no thread a driver starts can take the signals. Stopping
   // the database cancels the running statement and ends the search at its next step; when the
   // search still does not end in time (a driver call that no cancel reaches, such as a login
@@ -110,17 +124,15 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   // from the watch's thread with what it had printed, unless the main thread is writing. A login
   // that a driver lets wait past the login timeout is ended the same way once the grace after
   // the timeout has passed too.
-  const std::string noAnswer = program + ": no answer from server '" + request.server +
-                               "' within " + std::to_string(options.loginTimeout) + " s of login\n";
   isci::SignalWatch watch([&database] { database.stop(); },
                           [&program](int signal) {
                             flushUnlessWriting();
                             sayInterrupted(program);
                             _exit(128 + signal);
                           },
-                          [&noAnswer] {
+                          [&noAnswers, &searching] {
                             flushUnlessWriting();
-                            std::fputs(noAnswer.c_str(), stderr);
+                            std::fputs(noAnswers[searching.load()].c_str(), stderr);
                             _exit(2);
                           });
   database.connection().loginTimeout = options.loginTimeout;
@@ -133,12 +145,6 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
         watch.endStep();
     };
   }
-  // Several databases are searched one after the other, each on a connection of its own, and
-  // their keys and failures are led by their names, as grep leads lines with file names; one
-  // failing does not keep the next from being searched. -m counts the found lines of them all,
-  // and -q ends the whole run at the first.
-  const std::vector<std::string> names =
-      options.databases.empty() ? std::vector{request.database} : options.databases;
   const bool several = names.size() > 1;
   const isci::SearchTarget target =
       options.objects ? isci::SearchTarget::StoredObjects : isci::SearchTarget::Table;
@@ -147,6 +153,7 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   bool failed = false;
   const auto started = std::chrono::steady_clock::now();
   for (const std::string& name : names) {
+    searching = static_cast<std::size_t>(&name - names.data());
     request.database = name;
     ArgumentSource source(request);
     isci::KeyPrefixSink prefixed(limit, name + ":");
