@@ -55,7 +55,7 @@ bool SignalWatch::isWake(const siginfo_t& info) noexcept {
   return info.si_code == SI_QUEUE && info.si_pid == getpid();
 }
 
-// The watch is woken to take a new deadline into its wait; one that is dropped passes unseen.
+// The watch is woken to take the new deadline into its wait.
 void SignalWatch::startStep(std::chrono::steady_clock::duration limit) noexcept {
   deadline_ = (std::chrono::steady_clock::now() + limit).time_since_epoch().count();
   if (thread_.joinable()) pthread_sigqueue(thread_.native_handle(), wakeSignal_, sigval{});

@@ -44,9 +44,10 @@ class SignalWatch {
 
  private:
   void watch();
-  // True when `info` is stop()'s wake-up rather than a signal from outside.
+  // True when `info` is the watch's own wake-up (stop()'s or startStep()'s) rather than a
+  // signal from outside.
   static bool isWake(const siginfo_t& info) noexcept;
-  // Waits for the first watched signal, or stop()'s wake; its number, or -1 when the wait ended
+  // Waits for the first watched signal, or a wake-up; its number, or -1 when the wait ended
   // without one. Waits no longer than the step's deadline.
   int waitFirst(siginfo_t& info) noexcept;
   // True once a step's deadline has passed.
