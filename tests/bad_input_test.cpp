@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "odbc/errors.h"
+#include "cli/led_lines.h"
 #include "search/error_text.h"
 #include "search/report_line.h"
 #include "support/backend.h"
@@ -199,14 +200,15 @@ TEST_P(BadInputTest, IsReportedWithThePaneAndTheTermsAsTheSearchLeftThem) {
   // The command line says the same, with the error display's period rule, and then what the
   // driver's further records add, each on a line of its own: the SQL Server driver's refused
   // login names the database it could not open only there. A failed connection is headed by
-  // where the search tried to connect.
+  // where the search tried to connect. A record's line breaks, one at its end too, make no
+  // empty line.
   const testsupport::CliResult cli = testsupport::runCli(cliArgs(r), r.password, c.cliEnvironment);
   EXPECT_EQ(cli.status, 2);
   EXPECT_EQ(cli.out, kBegin + "\n");
   const std::string said = (c.failsAtLogin ? "isci-cli: could not connect to server '" + r.server +
                                                  "', database '" + r.database + "'\n"
                                            : "") +
-                           first + "\n";
+                           isci::ledLines("", {first});
   EXPECT_EQ(cli.err.substr(0, said.size()), said);
   if (const auto further = c.furtherRecord.find(backend().name());
       further != c.furtherRecord.end()) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/led_lines.h"
 #include "search/error_text.h"
 #include "support/backend.h"
 #include "support/backend_gate.h"
@@ -80,9 +82,7 @@ class CliDatabasesTest : public testing::Test {
     if (!session.db.connected())
       lines = "isci-cli: could not connect to server '" + request.server + "', database '" +
               database + "'\n";
-    for (const std::string& line : isci::errorLines(*error))
-      lines += "isci-cli: " + database + ": " + line + "\n";
-    return lines;
+    return lines + isci::ledLines("isci-cli: " + database + ": ", isci::errorLines(*error));
   }
 
   std::string main_;
@@ -124,6 +124,9 @@ TEST_F(CliDatabasesTest, EachDatabaseIsSearchedInTurnWithItsNameBeforeEveryKey) 
 
 // As grep goes on after a file it cannot read: the failed search keeps what it printed (its
 // BEGIN), the next one runs on a connection of its own, and the status says something failed.
+// Every line of a driver's record is led by the name, a record of several lines (the PostgreSQL
+// driver's for a missing table) and one ending in a break (its missing database) alike, and no
+// line is empty.
 TEST_F(CliDatabasesTest, AFailureIsToldWithTheDatabasesNameAndTheNextIsStillSearched) {
   const std::string mainReport = kBegin + main_ + ":Q-1 ==== Line: 2 ====> from T1\n" + kEnd;
   // The other database has no table yet; one that cannot be opened is refused at the login.
@@ -137,6 +140,19 @@ TEST_F(CliDatabasesTest, AFailureIsToldWithTheDatabasesNameAndTheNextIsStillSear
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, kBegin + mainReport);
     EXPECT_EQ(result.err, expectedErr);
+    std::istringstream said(result.err);
+    for (std::string line; std::getline(said, line);)
+      EXPECT_EQ(line.rfind("isci-cli: ", 0), 0u) << "an unled or empty line: " << result.err;
+    if (backend().name() == "postgres" && bad == other_) {
+      EXPECT_NE(result.err.find(";\nisci-cli: " + bad + ": Error while executing the query."),
+                std::string::npos)
+          << result.err;
+    }
+
+    // Searched alone, its lines are not led, and none is empty either.
+    result = testsupport::runCli(args({bad}, {"from"}), password());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.find("\n\n"), std::string::npos) << result.err;
 
     // Nothing found where the search did run: a failure still decides the status.
     result = testsupport::runCli(args({main_, bad}, {"nowhere"}), password());

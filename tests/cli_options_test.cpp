@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -225,6 +226,27 @@ TEST(CliOptions, ContextLengthsAsGrepReadsThem) {
   }
 }
 
+// The help's default is the one a search given no --login-timeout uses.
+TEST(CliOptions, TheLoginTimeoutInWholeSeconds) {
+  const struct {
+    Args args;
+    std::uint32_t seconds;
+  } cases[] = {
+      {{"t"}, isci::kDefaultLoginTimeout},  {{"--login-timeout", "3", "t"}, 3},
+      {{"--login-timeout=0", "t"}, 0},      {{"--login=7", "t"}, 7},
+      {{"--login-timeout", " +5", "t"}, 5}, {{"--login-timeout", "4294967295", "t"}, 4294967295u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const isci::CliOptions options = isci::parseCliOptions(c.args);
+    ASSERT_EQ(options.action, Action::Search) << options.error;
+    EXPECT_EQ(options.loginTimeout, c.seconds);
+  }
+  EXPECT_NE(isci::cliUsage("isci-cli")
+                .find("(default " + std::to_string(isci::kDefaultLoginTimeout) + ";"),
+            std::string::npos);
+}
+
 TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
   // -m is grep's now; a NUM that is no number may be a column named as before.
   const char* const kMemoFieldHint =
@@ -279,6 +301,16 @@ TEST(CliOptions, UsageErrorsSayWhatWasWrongAsGrepWordsIt) {
       {{"--objects", "--return-field=R", "t"},
        "option '--return-field' cannot be used with '--objects'"},
       {{"--objects", "--order-by", "", "t"}, "option '--order-by' cannot be used with '--objects'"},
+      // seconds from 0 to what ODBC carries
+      {{"--login-timeout", "-1", "t"},
+       "invalid login timeout '-1': give a number of seconds, 0 for no limit"},
+      {{"--login-timeout=1.5", "t"},
+       "invalid login timeout '1.5': give a number of seconds, 0 for no limit"},
+      {{"--login-timeout=", "t"},
+       "invalid login timeout '': give a number of seconds, 0 for no limit"},
+      {{"--login-timeout", "4294967296", "t"},
+       "invalid login timeout '4294967296': give a number of seconds, 0 for no limit"},
+      {{"t", "--login-timeout"}, "option '--login-timeout' requires an argument"},
       // a pattern that cannot be read, in RE2's words, before anything connects
       {{"-E", "a(", "t"}, "invalid pattern TERM1 \"a(\": missing ): a("},
       {{"t", "[z-a]", "--extended"},
@@ -335,6 +367,7 @@ TEST(CliOptions, HelpNamesEachListedOptionInTheFormsItTakes) {
            "\n  -A, --after-context=NUM    print NUM lines of the row's text after each found\n",
            "\n  -C, --context=NUM          print NUM lines before and after each found line\n",
            "\n      --json                 print JSON Lines",
+           "\n      --login-timeout=SECONDS\n                             give up a login",
            "\n      --version              show the version\n",
        })
     EXPECT_NE(usage.find(line), std::string::npos) << line;

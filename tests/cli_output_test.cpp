@@ -1,5 +1,5 @@
 // The command line's output pieces: highlighted places, coloured lines, the colour choice, the
-// key printer and write errors.
+// key printer, write errors and the lines on standard error.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "cli/color_painter.h"
 #include "cli/colors.h"
+#include "cli/led_lines.h"
 #include "cli/line_output.h"
 #include "cli/print_sinks.h"
 #include "odbc/errors.h"
@@ -215,6 +216,27 @@ TEST(ErrorLines, EveryDiagnosticRecordOnALineOfItsOwn) {
       std::vector<std::string>{"no such table: T."});
   EXPECT_EQ(isci::errorLines(odbc::PackError(odbc::kInvalidParameterToken)),
             std::vector<std::string>{odbc::kInvalidParameterToken});
+}
+
+// Every line of a record that holds breaks is led as its first is, and a line break at a
+// record's end, or two in a row, makes no empty line.
+TEST(ErrorLines, EveryLineOfEveryRecordIsLedAndNoneIsEmpty) {
+  const struct {
+    std::string lead;
+    std::vector<std::string> records;
+    std::string shown;
+  } cases[] = {
+      {"isci-cli: db: ", {"one", "two"}, "isci-cli: db: one\nisci-cli: db: two\n"},
+      {"isci-cli: db: ",
+       {"connection failed: FATAL:  database \"x\" does not exist\n", "[unixODBC]a\r\n\r\nb"},
+       "isci-cli: db: connection failed: FATAL:  database \"x\" does not exist\n"
+       "isci-cli: db: [unixODBC]a\nisci-cli: db: b\n"},
+      {"", {"first\nsecond\n", "\n", ""}, "first\nsecond\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(isci::ledLines(c.lead, c.records), c.shown);
+  }
 }
 
 }  // namespace

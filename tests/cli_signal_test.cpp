@@ -1,13 +1,8 @@
 // isci-cli while the PostgreSQL server holds a search up: the signals that stop it, and the
 // lines that reach a terminal before it ends.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -24,6 +19,7 @@
 #include "support/process_pause.h"
 #include "support/raw_odbc.h"
 #include "support/run_cli.h"
+#include "support/silent_listener.h"
 
 namespace {
 
@@ -203,29 +199,18 @@ TEST_F(CliSignalTest, ASignalIgnoredAtStartLetsTheSearchRunToItsEnd) {
   }
 }
 
-// The driver waits for the server's answer to its login, which no cancel can stop; the program
-// ends by itself once the cancel has had its chance, with what it had printed.
+// The driver waits for the server's answer to a login without a time limit, which no cancel can
+// stop; the program ends by itself once the cancel has had its chance, with what it had printed.
 TEST_F(CliSignalTest, ASignalWhileTheLoginWaitsEndsTheProgramAnyway) {
-  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-
+  const testsupport::SilentListener listener;
   const isci::SearchRequest r = backend().request();
-  CliProcess cli({"-S", "127.0.0.1;Port=" + std::to_string(ntohs(address.sin_port)), "-d",
-                  r.database, "-U", r.user, "from"},
+  CliProcess cli({"-S", backend().serverAt(listener.port()), "-d", r.database, "-U", r.user,
+                  "--login-timeout=0", "from"},
                  r.password, CliProcess::Output::Pipe);
   // A connection waits in the backlog, never accepted: the driver is in its login.
-  pollfd incoming{listener, POLLIN, 0};
-  ASSERT_EQ(poll(&incoming, 1, 30000), 1) << "isci-cli never connected";
+  ASSERT_TRUE(listener.connectionWaits(30000)) << "isci-cli never connected";
   cli.signal(SIGINT);
   const testsupport::CliResult result = cli.finish(30s);
-  close(listener);
   EXPECT_EQ(result.status, 130);
   EXPECT_EQ(result.out, kBegin);
   EXPECT_EQ(result.err, kInterrupted);

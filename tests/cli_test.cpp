@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -137,6 +138,32 @@ TEST_F(CliTest, FailuresPrintTheShownMessageAndKeepWhatWasWritten) {
             "Invalid parameter token in SQL statement.\nOutside single quotes every \":\" starts a "
             ":name parameter, and the one in \": x\" starts none; write a cast as CAST(x AS type) "
             "instead of x::type, and put any other \":\" inside single quotes.\n");
+}
+
+// The SQLite driver makes an empty database file for a name that names none, unless told
+// NoCreat=1, which it reads from the connection string alone: given after the server value, as
+// the manual and the demo give it, a mistyped database is a failure that leaves no file.
+TEST_F(CliTest, OnSqliteNoCreatKeepsAMistypedDatabaseFromBeingMade) {
+  if (backend().name() != "sqlite") GTEST_SKIP() << "only the SQLite driver makes files";
+  const std::string folder =
+      backend().request().database.substr(0, backend().request().database.rfind('/') + 1);
+  // Made, the empty database then has no table: a failure too, but after the login.
+  const struct {
+    std::string server;
+    bool made;
+  } cases[] = {{"", true}, {";NoCreat=1", false}, {";StepAPI=1;NoCreat=1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.server);
+    const std::string mistyped = folder + "msVelmra" + std::to_string(&c - cases) + ".db";
+    const testsupport::CliResult result =
+        testsupport::runCli({"-S", c.server, "-d", mistyped, "from"}, std::nullopt);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(access(mistyped.c_str(), F_OK) == 0, c.made);
+    const std::string unreachable =
+        "isci-cli: could not connect to server '" + c.server + "', database '" + mistyped + "'\n";
+    EXPECT_EQ(result.err.rfind(unreachable, 0) == 0, !c.made) << result.err;
+    unlink(mistyped.c_str());
+  }
 }
 
 // What the parser says is checked in the core tests; here, what the program prints and returns.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "odbc/errors.h"
+#include "cli/led_lines.h"
 #include "search/error_text.h"
 #include "search/report_line.h"
 #include "support/backend.h"
@@ -160,7 +161,7 @@ TEST_F(FaultTest, ServerDownWhenASearchStartsGivesAClearErrorUntilItIsBack) {
       ASSERT_TRUE(error);
       said = "isci-cli: could not connect to server '" + r.server + "', database '" + r.database +
              "'\n";
-      for (const std::string& line : isci::errorLines(*error)) said += line + "\n";
+      said += isci::ledLines("", isci::errorLines(*error));
       EXPECT_STRNE(error->what(), "");
       EXPECT_TRUE(error->isCommunicationFailure()) << sqlStates(*error);
       EXPECT_EQ(pane.lines, Lines{kBegin});

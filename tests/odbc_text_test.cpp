@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -350,6 +351,29 @@ TEST(ValueText, CharacterTrimsTrailingBlanksAndBreaksAndStopsAtNul) {
   EXPECT_EQ(odbc::trimmedTrailing("ab \0cd"s), "ab");
   EXPECT_EQ(odbc::untilNul("ab \r\n\0cd"s), "ab \r\n");
   EXPECT_EQ(odbc::integerText(-9223372036854775807LL - 1), "-9223372036854775808");
+}
+
+// A value cut at its NUL hides something when a byte that its text's trimming would keep
+// follows: a character column's blank padding after the NUL is not such a byte.
+TEST(ValueText, ANulHidesWhatTheTrimmingWouldKeepAfterIt) {
+  using namespace std::string_literals;
+  const struct {
+    std::string value;
+    unsigned char dropped;
+    std::optional<std::size_t> nul;
+  } cases[] = {
+      {"abc", 0x20, std::nullopt},
+      {"abc\0"s, 0, std::nullopt},
+      {"abc\0\0\0"s, 0, std::nullopt},
+      {"abc\0 \r\n"s, 0, 3},
+      {"abc\0 \r\n"s, 0x20, std::nullopt},
+      {"ab\0  \0x "s, 0x20, 2},
+      {"\0\xA0"s, 0x20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.value));
+    EXPECT_EQ(odbc::nulBeforeMore(c.value, c.dropped), c.nul);
+  }
 }
 
 TEST(DriverError, MessageIsTheFirstRecordOrTheFixedTextForTheCode) {

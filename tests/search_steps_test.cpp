@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using testsupport::MemoryDatabase;
 using Lines = std::vector<std::string>;
 
@@ -236,6 +238,68 @@ TEST(SearchSteps, ContextLinesComeFromTheFoundLinesOwnRow) {
     EXPECT_EQ(sink.lines, c.lines);
     EXPECT_EQ(summary.stoppedEarly, c.stoppedEarly);
     EXPECT_EQ(database.calls.back(), "close");
+  }
+}
+
+// A sink that wants to hear of texts a NUL ended early, and keeps them as "row|key|offset".
+class NulCutSink : public WishingSink {
+ public:
+  using WishingSink::WishingSink;
+  bool wantsNulCuts() const override { return true; }
+  void addNulCut(const isci::NulCut& cut) override {
+    cuts.push_back(std::to_string(cut.row) + "|" + std::string(cut.key) + "|" +
+                   std::to_string(cut.offset));
+  }
+  Lines cuts;
+};
+
+// A NUL ends a row's text; a sink that asks is told of each row where more of the value
+// followed it, once, while the row's lines were still wanted, whichever piece the NUL came in
+// or when the database cut the text there itself. The report is the same as for a sink that
+// does not ask.
+TEST(SearchSteps, ASinkThatAsksIsToldOfEachRowWhoseTextANulEndedEarly) {
+  const struct {
+    const char* name;
+    std::string text;                       // row 1's, keyed "K"; row 2 is "from z" keyed "L"
+    std::vector<std::size_t> pieceLengths;  // none: whole
+    Lines cuts;
+    isci::Next wish = isci::Next::Line;
+    std::map<std::size_t, std::size_t> cutByDatabase = {};
+  } cases[] = {
+      {"in the middle", "from a\0from b"s, {}, {"1|K|6"}},
+      {"at the end", "from a\0"s, {}, {}},
+      {"NULs alone after it", "from a\0\0\0"s, {}, {}},
+      {"in a later piece", "from a\r\nfrom b\0from c"s, {5}, {"1|K|14"}},
+      {"ending a piece, with more in the next", "from a\0b"s, {7}, {"1|K|6"}},
+      {"ending a piece, with NULs alone in the next", "from a\0\0"s, {7}, {}},
+      {"several in one row", "x\0from\0b\0"s, {3}, {"1|K|1"}},
+      {"after a found line that wanted no more of the row",
+       "from a\0from b"s,
+       {},
+       {},
+       isci::Next::Row},
+      {"before a found line that wanted no more of the row",
+       "x\0from"s,
+       {},
+       {"1|K|1"},
+       isci::Next::Row},
+      {"cut by the database", "from a", {}, {"1|K|9"}, isci::Next::Line, {{1, 9}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<MemoryDatabase::Row> rows = {{"K", c.text}, {"L", "from z"}};
+    WishingSink plain(c.wish);
+    NulCutSink asking(c.wish);
+    for (WishingSink* sink : {&plain, static_cast<WishingSink*>(&asking)}) {
+      MemoryDatabase database(rows);
+      database.pieceLengths = c.pieceLengths;
+      database.cutsAtNul = c.cutByDatabase;
+      testsupport::BoxSource source(request());
+      isci::runSearch(database, source, *sink);
+    }
+    EXPECT_EQ(asking.cuts, c.cuts);
+    EXPECT_EQ(asking.lines, plain.lines);
+    EXPECT_EQ(plain.lines.back(), kEnd);
   }
 }
 

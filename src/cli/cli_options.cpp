@@ -25,7 +25,8 @@ enum : int {
   kVersion,
   kObjects,
   kJson,
-  kStats
+  kStats,
+  kLoginTimeout
 };
 
 // One command-line option: the getopt strings, the request's texts, the help and the refusals
@@ -94,6 +95,9 @@ constexpr OptionEntry kOptions[] = {
     {kStats, "stats", no_argument, nullptr, nullptr,
      "after the output, print the numbers of found lines,\n"
      "matching rows and rows read, and the seconds taken"},
+    {kLoginTimeout, "login-timeout", required_argument, "SECONDS", nullptr,
+     "give up a login that the server has not answered\n"
+     "in SECONDS (default 15; 0: wait for ever)"},
     {'h', "help", no_argument, nullptr, nullptr, "show this text"},
     {kVersion, "version", no_argument, nullptr, nullptr, "show the version"},
     // Known only so that it can be refused with a reason.
@@ -254,6 +258,17 @@ bool parseContextLength(const char* text, std::size_t& length) {
   return true;
 }
 
+// Reads --login-timeout's SECONDS: a whole number from 0 up to what ODBC can carry.
+bool parseLoginTimeout(const char* text, std::uint32_t& seconds) {
+  long long value = 0;
+  bool tooLarge = false;
+  if (!parseGrepNumber(text, value, tooLarge) || tooLarge || value < 0 ||
+      value > std::numeric_limits<std::uint32_t>::max())
+    return false;
+  seconds = static_cast<std::uint32_t>(value);
+  return true;
+}
+
 // What is wrong with the first term that -E cannot read as a pattern, in RE2's words, or "".
 std::string patternError(const SearchRequest& request) {
   if (!request.termRules.patterns) return "";
@@ -378,6 +393,11 @@ CliOptions parseCliOptions(const std::vector<std::string>& args) {
       case kStats:
         options.stats = true;
         break;
+      case kLoginTimeout:
+        if (!parseLoginTimeout(optarg, options.loginTimeout))
+          return usageError("invalid login timeout '" + std::string(optarg) +
+                            "': give a number of seconds, 0 for no limit");
+        break;
       case kColor:
         if (!parseColor(optarg, options.color))
           return usageError("invalid argument '" + std::string(optarg) +
@@ -425,7 +445,9 @@ std::string cliUsage(std::string_view program) {
   for (const OptionEntry& entry : kOptions) {
     if (!entry.help) continue;
     std::string line = "  " + helpName(entry);
-    line.resize(kTextColumn, ' ');
+    // A name that reaches the text's column has its text on the next line.
+    if (line.size() >= kTextColumn) line += "\n";
+    line.resize(line.back() == '\n' ? line.size() + kTextColumn : kTextColumn, ' ');
     std::string text = helpText(entry, defaults);
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
       text.insert(at + 1, kTextColumn, ' ');

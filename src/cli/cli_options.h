@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@
 #include "search/search_request.h"
 
 namespace isci {
+
+// The seconds a login waits for the server's answer unless --login-timeout says.
+inline constexpr std::uint32_t kDefaultLoginTimeout = 15;
 
 // When the command line highlights the found terms.
 enum class ColorWhen { Never, Always, Auto };
@@ -34,6 +38,8 @@ struct CliOptions {
   // The lines shown around each found line, when -A, -B or -C was given (even as 0, which
   // still sets groups apart); none: no context.
   std::optional<ContextSize> context;
+  // The seconds each login may wait for the server's answer; 0: no limit.
+  std::uint32_t loginTimeout = kDefaultLoginTimeout;
 };
 
 // Parses the arguments after the program name as grep parses its own: options and terms in

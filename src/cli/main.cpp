@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +16,17 @@
 #include "cli/colors.h"
 #include "cli/json_printer.h"
 #include "cli/key_prefix.h"
+#include "cli/led_lines.h"
 #include "cli/line_limit.h"
 #include "cli/line_output.h"
+#include "cli/nul_notices.h"
 #include "cli/print_sinks.h"
 #include "cli/signal_watch.h"
 #include "cli/term_warnings.h"
 #include "odbc/environment.h"
 #include "odbc/odbc_database.h"
 #include "odbc/utf8_texts.h"
+#include "search/cancel_loop.h"
 #include "search/error_text.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
@@ -47,6 +51,15 @@ std::string programName(int argc, char** argv) {
 
 void sayInterrupted(const std::string& program) {
   std::fprintf(stderr, "%s: search interrupted\n", program.c_str());
+}
+
+// Writes out what standard output holds, unless the main thread is writing to it: for a thread
+// that ends the process.
+void flushUnlessWriting() {
+  if (ftrylockfile(stdout) == 0) {
+    std::fflush(stdout);
+    funlockfile(stdout);
+  }
 }
 
 // Says where a search that ended before it had a connection tried to connect, which the
@@ -91,26 +104,47 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   const std::unique_ptr<isci::LinePrinter> printer = printerFor(options, output);
   isci::LineLimit limit(*printer, options.maxCount.value_or(isci::LineLimit::kNone));
   odbc::OdbcDatabase database{std::string(isci::kDriverName)};
-  // Made before any ODBC call, so that no thread a driver starts can take the signals. Stopping
-  // the database cancels the running statement and ends the search at its next step; when the
-  // search still does not end in time (a driver call that no cancel reaches, such as a login
-  // waiting for its answer, or a cancel that itself waits on a silent server), the process ends
-  // from the watch's thread with what it had printed, unless the main thread is writing.
-  isci::SignalWatch watch([&database] { database.stop(); },
-                          [&program](int signal) {
-                            if (ftrylockfile(stdout) == 0) {
-                              std::fflush(stdout);
-                              funlockfile(stdout);
-                            }
-                            sayInterrupted(program);
-                            _exit(128 + signal);
-                          });
   // Several databases are searched one after the other, each on a connection of its own, and
   // their keys and failures are led by their names, as grep leads lines with file names; one
   // failing does not keep the next from being searched. -m counts the found lines of them all,
   // and -q ends the whole run at the first.
   const std::vector<std::string> names =
       options.databases.empty() ? std::vector{request.database} : options.databases;
+  // Made beforehand, so that the watch's thread reads nothing that the search changes.
+  std::vector<std::string> noAnswers;
+  for (const std::string& name : names)
+    noAnswers.push_back(program + ": no answer from server '" + request.server + "', database '" +
+                        name + "', within " + std::to_string(options.loginTimeout) +
+                        " s of login\n");
+  std::atomic<std::size_t> searching{0};  // the place in `names` of the database searched
+  // Made before any ODBC call, so that no thread a driver starts can take the signals. Stopping
+  // the database cancels the running statement and ends the search at its next step; when the
+  // search still does not end in time (a driver call that no cancel reaches, such as a login
+  // waiting for its answer, or a cancel that itself waits on a silent server), the process ends
+  // from the watch's thread with what it had printed, unless the main thread is writing. A login
+  // that a driver lets wait past the login timeout is ended the same way once the grace after
+  // the timeout has passed too.
+  isci::SignalWatch watch([&database] { database.stop(); },
+                          [&program](int signal) {
+                            flushUnlessWriting();
+                            sayInterrupted(program);
+                            _exit(128 + signal);
+                          },
+                          [&noAnswers, &searching] {
+                            flushUnlessWriting();
+                            std::fputs(noAnswers[searching.load()].c_str(), stderr);
+                            _exit(2);
+                          });
+  database.connection().loginTimeout = options.loginTimeout;
+  if (options.loginTimeout > 0) {
+    const auto limit = std::chrono::seconds(options.loginTimeout) + isci::kStopGrace;
+    database.connection().onLogin = [&watch, limit](bool started) {
+      if (started)
+        watch.startStep(limit);
+      else
+        watch.endStep();
+    };
+  }
   const bool several = names.size() > 1;
   const isci::SearchTarget target =
       options.objects ? isci::SearchTarget::StoredObjects : isci::SearchTarget::Table;
@@ -119,13 +153,17 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
   bool failed = false;
   const auto started = std::chrono::steady_clock::now();
   for (const std::string& name : names) {
+    searching = static_cast<std::size_t>(&name - names.data());
     request.database = name;
     ArgumentSource source(request);
     isci::KeyPrefixSink prefixed(limit, name + ":");
+    // Led by the database's name, as its failures are.
+    const std::string lead = several ? program + ": " + name + ": " : "";
+    isci::NulNotices notices(several ? prefixed : static_cast<isci::ReportSink&>(limit), stderr,
+                             several ? lead : program + ": ");
     try {
-      const isci::SearchSummary summary = isci::runSearch(
-          database, source, several ? prefixed : static_cast<isci::ReportSink&>(limit), target,
-          context);
+      const isci::SearchSummary summary =
+          isci::runSearch(database, source, notices, target, context);
       total.rowsRead += summary.rowsRead;
       total.rowsWithFound += summary.rowsWithFound;
       total.foundLines += summary.foundLines;
@@ -133,11 +171,9 @@ int search(const std::string& program, const isci::CliOptions& options, isci::Li
     } catch (const std::exception& e) {
       failed = true;
       // A stopped search, whether the driver's words or ours, and a write error are said below.
-      const std::string lead = several ? program + ": " + name + ": " : "";
       if (watch.signal() == 0 && output.failure() == 0) {
         if (!database.connection().connected()) sayUnreachable(program, request);
-        for (const std::string& line : isci::errorLines(e))
-          std::fprintf(stderr, "%s%s\n", lead.c_str(), line.c_str());
+        std::fputs(isci::ledLines(lead, isci::errorLines(e)).c_str(), stderr);
       }
       database.discardError(e);
     }

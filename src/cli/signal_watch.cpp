@@ -28,8 +28,9 @@ int nextSignal(const sigset_t& watched, siginfo_t& info) noexcept {
 
 }  // namespace
 
-SignalWatch::SignalWatch(std::function<void()> cancel, std::function<void(int)> giveUp)
-    : cancel_(std::move(cancel)), giveUp_(std::move(giveUp)) {
+SignalWatch::SignalWatch(std::function<void()> cancel, std::function<void(int)> giveUp,
+                         std::function<void()> overdue)
+    : cancel_(std::move(cancel)), giveUp_(std::move(giveUp)), overdue_(std::move(overdue)) {
   sigemptyset(&watched_);
   for (const int signal : kSignals) {
     if (ignoredAtStart(signal)) continue;
@@ -54,12 +55,40 @@ bool SignalWatch::isWake(const siginfo_t& info) noexcept {
   return info.si_code == SI_QUEUE && info.si_pid == getpid();
 }
 
+// The watch is woken to take the new deadline into its wait.
+void SignalWatch::startStep(std::chrono::steady_clock::duration limit) noexcept {
+  deadline_ = (std::chrono::steady_clock::now() + limit).time_since_epoch().count();
+  if (thread_.joinable()) pthread_sigqueue(thread_.native_handle(), wakeSignal_, sigval{});
+}
+
+bool SignalWatch::pastDeadline() const noexcept {
+  const auto deadline = deadline_.load();
+  return deadline != kNoDeadline &&
+         std::chrono::steady_clock::now().time_since_epoch().count() >= deadline;
+}
+
+int SignalWatch::waitFirst(siginfo_t& info) noexcept {
+  const auto deadline = deadline_.load();
+  if (deadline == kNoDeadline) return sigwaitinfo(&watched_, &info);  // -1 with EINTR
+  const auto left = std::chrono::steady_clock::duration(deadline) -
+                    std::chrono::steady_clock::now().time_since_epoch();
+  if (left <= left.zero()) return -1;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+  const timespec pause{static_cast<time_t>(seconds.count()),
+                       static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+  return sigtimedwait(&watched_, &info, &pause);
+}
+
 void SignalWatch::watch() {
   siginfo_t info{};
   int first = -1;
   while (first < 0 || isWake(info)) {
     if (stopping_) return;
-    first = sigwaitinfo(&watched_, &info);  // -1 with EINTR: woken by something else
+    if (pastDeadline() && overdue_) {
+      overdue_();
+      return;
+    }
+    first = waitFirst(info);
   }
   signal_ = first;
   const auto deadline = std::chrono::steady_clock::now() + kStopGrace;

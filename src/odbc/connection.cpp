@@ -47,13 +47,21 @@ void Connection::open() {
                             reinterpret_cast<SQLPOINTER>(kCursorLibrary), 0),
           SQL_HANDLE_DBC, dbc, this);
 
+  if (loginTimeout)
+    check(SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(*loginTimeout)), 0),
+          SQL_HANDLE_DBC, dbc, this);
+
   std::string text = buildConnectionString(settings);
   SQLCHAR completed[256];  // the driver's completed string is not used
   SQLSMALLINT completedLength = 0;
   try {
-    check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
-                           completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT),
-          SQL_HANDLE_DBC, dbc, this);
+    if (onLogin) onLogin(true);
+    const SQLRETURN rc =
+        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, completed,
+                         sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT);
+    if (onLogin) onLogin(false);
+    check(rc, SQL_HANDLE_DBC, dbc, this);
   } catch (DriverError& error) {
     // The driver manager's words name a library, not the registration that is missing.
     if (driverNotRegistered(error, settings.driver))

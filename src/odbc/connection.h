@@ -4,6 +4,8 @@
 #include <sqlext.h>
 
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ class Connection {
   ~Connection();
 
   ConnectionSettings settings;
+
+  // The seconds a login may wait for the server (SQL_ATTR_LOGIN_TIMEOUT; 0: no limit), set at
+  // every open when given; none leaves the driver's own.
+  std::optional<SQLUINTEGER> loginTimeout;
+
+  // Called with true just before the driver is asked to log in, and with false once it has
+  // answered, either way; for a watch that ends a login which a driver lets wait on.
+  std::function<void(bool started)> onLogin;
 
   // Connects with the current settings unless already connected; throws DriverError.
   void open();

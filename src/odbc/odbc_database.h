@@ -38,6 +38,7 @@ class OdbcDatabase : public isci::SearchDatabase {
   void columnPieces(int number, isci::FunctionRef<void(std::string_view, bool)> piece) override {
     statement_.columnPieces(number, piece);
   }
+  std::optional<std::size_t> cutAtNul(int number) override { return statement_.cutAtNul(number); }
   void readRows(int number, isci::FunctionRef<void(std::string_view, bool)> piece,
                 isci::FunctionRef<bool()> rowEnd) override;
   void closeStatement() override { statement_.close(); }

@@ -362,6 +362,18 @@ void Statement::readRows(int number, PieceOut out, isci::FunctionRef<bool()> row
   }
 }
 
+// A character column's trimming drops every byte up to a blank from its end; a long value's
+// text is kept as it is.
+std::optional<std::size_t> Statement::cutAtNul(int number) const {
+  if (number < 1 || static_cast<std::size_t>(number) > columns_.size()) return std::nullopt;
+  const auto index = static_cast<std::size_t>(number) - 1;
+  const Column& column = columns_[index];
+  const bool character = column.kind == Kind::Char;
+  if (index >= read_ || column.isNull || !(character || isLong(column.kind))) return std::nullopt;
+  return nulBeforeMore(std::string_view(column.value.data(), column.value.size()),
+                       character ? 0x20 : 0);
+}
+
 std::string_view Statement::columnText(int number) {
   if (number < 1 || static_cast<std::size_t>(number) > columns_.size()) return {};
   const auto index = static_cast<std::size_t>(number) - 1;

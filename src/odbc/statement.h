@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,13 @@ class Statement {
   // Hands column `number` of the current row to `out` as SQLGetData delivers it, when it is a
   // long column, and whole otherwise; see isci::SearchDatabase::columnPieces.
   void columnPieces(int number, PieceOut out);
+
+  // The place of the NUL at which the text of column `number` of the current row, a value read
+  // whole, was cut while more of the value followed: a byte that the column's own trimming
+  // keeps (a character column drops trailing blanks and breaks), or for a long value any byte
+  // but NUL. Nothing for a value handed over piece by piece, a NULL, a column that is not text,
+  // or a value without such a NUL.
+  std::optional<std::size_t> cutAtNul(int number) const;
 
   // Fetches the rest of the rows one by one: hands column `number` of each to `out` as
   // columnPieces does, then asks `rowEnd` whether another row is wanted. Returns before a fetch

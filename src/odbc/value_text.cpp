@@ -56,6 +56,16 @@ std::string_view trimmedTrailing(std::string_view value) noexcept {
   return value;
 }
 
+std::optional<std::size_t> nulBeforeMore(std::string_view value, unsigned char dropped) noexcept {
+  const std::size_t nul = value.find('\0');
+  if (nul == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = value.substr(nul + 1);
+  const bool more = std::any_of(rest.begin(), rest.end(), [dropped](char c) {
+    return static_cast<unsigned char>(c) > dropped;
+  });
+  return more ? std::optional(nul) : std::nullopt;
+}
+
 std::string integerText(std::int64_t value) { return std::to_string(value); }
 
 std::string exponentText(double value) {

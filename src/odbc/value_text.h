@@ -3,7 +3,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,11 @@ std::string_view untilNul(std::string_view value) noexcept;
 
 // Returns the value cut at its first NUL with every trailing byte 0x00-0x20 removed.
 std::string_view trimmedTrailing(std::string_view value) noexcept;
+
+// The place of the NUL at which a text read from `value` is cut, when more of the value follows
+// it: a byte after it above `dropped`, the highest byte that the text's trimming drops from its
+// end (0x20 for trimmedTrailing, 0 for a text kept as it is). Nothing otherwise.
+std::optional<std::size_t> nulBeforeMore(std::string_view value, unsigned char dropped) noexcept;
 
 // Decimal digits with a leading "-" when negative.
 std::string integerText(std::int64_t value);

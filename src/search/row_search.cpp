@@ -1,12 +1,14 @@
 #include "search/row_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "search/line_reader.h"
 
 namespace isci {
 
 void RowSearch::add(std::string_view piece, bool last) {
+  if (watchNuls_) lookForNul(piece);
   if (done_ || (piece.empty() && !last)) return;
   if (!piece.empty()) {
     if (afterCr_ && piece.front() == '\n') piece.remove_prefix(1);  // the LF of a CR LF
@@ -99,7 +101,27 @@ void RowSearch::searchWithContext(LineReader& lines, const char* end, bool last)
   done_ = true;
 }
 
-void RowSearch::finish() {
+// A NUL followed by NULs alone, as a value padded with them ends, hides nothing. Once no more
+// lines of the row are wanted, where the text ends no longer matters.
+void RowSearch::lookForNul(std::string_view piece) noexcept {
+  const char* const end = piece.data() + piece.size();
+  if (nulAt_ != kNoNul) {
+    nulHides_ =
+        nulHides_ || std::find_if(piece.data(), end, [](char c) { return c != '\0'; }) != end;
+    return;
+  }
+  if (done_) return;
+  const void* const nul = std::memchr(piece.data(), '\0', piece.size());
+  if (!nul) {
+    valueBytes_ += piece.size();
+    return;
+  }
+  const char* const at = static_cast<const char*>(nul);
+  nulAt_ = valueBytes_ + static_cast<std::size_t>(at - piece.data());
+  nulHides_ = std::find_if(at + 1, end, [](char c) { return c != '\0'; }) != end;
+}
+
+std::optional<std::size_t> RowSearch::finish() {
   // A carried line known to lack condition 1 ends no context: no line is marked so while an
   // after-context is open.
   if (!done_ && !carry_.empty() && !carrySearched_) take(carry_);
@@ -110,6 +132,13 @@ void RowSearch::finish() {
   afterLeft_ = 0;
   trailing_ = false;
   kept_.clear();
+  const bool told = nulHides_ && !unwanted_;
+  const std::size_t nulAt = nulAt_;
+  unwanted_ = false;
+  valueBytes_ = 0;
+  nulAt_ = kNoNul;
+  nulHides_ = false;
+  return told ? std::optional(nulAt) : std::nullopt;
 }
 
 bool RowSearch::take(std::string_view line, bool holds1) {
@@ -139,10 +168,12 @@ void RowSearch::takeFound(std::string_view line) {
       afterLeft_ = size_.after;
       trailing_ = true;
       done_ = afterLeft_ == 0;
+      unwanted_ = true;
       break;
     case Next::Row:
     case Next::Stop:
       done_ = true;
+      unwanted_ = true;
       break;
   }
 }

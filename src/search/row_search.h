@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,10 @@ class LineReader;
 // With context, the lines after a found line that the context takes in are cut one by one, and
 // the lines before it are cut from the piece when they lie in it and otherwise taken from copies
 // of the last lines passed over, of which no more are kept than the context shows.
+//
+// Asked to, it also notes a NUL that ends the text while more of the value follows, which the
+// line search passes over unseen wherever it skips lines: each piece is looked through for the
+// first NUL once, until one is found or no more lines of the row are wanted.
 class RowSearch {
  public:
   // Takes each accepted line as found(n, line), n its number from 1, and answers what is wanted
@@ -53,12 +59,29 @@ class RowSearch {
   // counting and keeping what no later piece can need.
   void add(std::string_view piece, bool last);
 
+  // Notes, from now on, the NUL that ends each row's text early, for finish() to tell of.
+  void watchNuls() noexcept { watchNuls_ = true; }
+
+  // Tells the search that whoever handed the text over cut it at a NUL `offset` bytes into the
+  // value, with more of the value after it (a source that cuts short values itself); comes
+  // before finish(), and only while NULs are watched.
+  void cutAtNul(std::size_t offset) noexcept {
+    nulAt_ = offset;
+    nulHides_ = true;
+  }
+
   // The row's text has ended: takes its unfinished line, and readies the search for a new row.
-  void finish();
+  // Returns, while NULs are watched, the place in the value of the NUL that ended the text while
+  // more of the value followed and the row's lines were still wanted; otherwise nothing.
+  std::optional<std::size_t> finish();
 
  private:
   // The context of a search that shows none, which never has a line to hand over.
   static constexpr auto kNoContext = [](std::size_t, std::string_view) {};
+
+  // Looks for the text's first NUL in the next piece of the value, or, once it is found, for a
+  // byte after it other than NUL.
+  void lookForNul(std::string_view piece) noexcept;
 
   // The rest of a piece after the carried line, when context is shown.
   void searchWithContext(LineReader& lines, const char* end, bool last);
@@ -96,6 +119,12 @@ class RowSearch {
   std::size_t afterLeft_ = 0;   // lines still to show after the last found line
   bool trailing_ = false;       // no more found lines are wanted, only the context after one
   KeptLines kept_;              // the lines passed over since the last line handed on
+  static constexpr std::size_t kNoNul = std::numeric_limits<std::size_t>::max();
+  bool watchNuls_ = false;
+  bool unwanted_ = false;       // the found lines' taker wanted no more of the row's lines
+  std::size_t valueBytes_ = 0;  // the value's bytes before the next piece, while nulAt_ is not set
+  std::size_t nulAt_ = kNoNul;  // the place of the value's first NUL
+  bool nulHides_ = false;       // a byte other than NUL follows it
 };
 
 // Calls found(n, line) for every line of a whole row's text that `matcher` accepts, in text

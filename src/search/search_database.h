@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,6 +43,11 @@ class SearchDatabase {
   // flag is true on a piece known to end it (a text may also end without one). At most once a
   // row; the text is not kept, and while it is handed over only earlier columns have a text.
   virtual void columnPieces(int number, FunctionRef<void(std::string_view, bool)> piece) = 0;
+  // The place in the value, in bytes from 0, of the NUL where the database itself cut the text
+  // of column `number` of the current row that it handed over whole, when more of the value
+  // followed; nothing for a value handed over as read, whose pieces show its NULs, or one
+  // without such a NUL. Asked once the column has been handed over.
+  virtual std::optional<std::size_t> cutAtNul(int /*number*/) { return std::nullopt; }
   // Reads the rest of the rows in order, as nextRow and columnPieces do: hands column `number`
   // of each to `piece`, then asks `rowEnd` whether another row is wanted. One call for all the
   // rows lets a database read them through one short path.

@@ -44,6 +44,14 @@ struct ContextLine {
   std::string_view line;  // the line as cut from the text, before display trimming
 };
 
+// A row whose text a NUL byte ended while more of its value followed: nothing after the NUL was
+// read or searched. The key's view stays valid only during the call that hands it over.
+struct NulCut {
+  std::size_t row;       // the row's place in the result, from 1
+  std::string_view key;  // the row's key: column 1 as text
+  std::size_t offset;    // the NUL's place in the value, in bytes from 0
+};
+
 // How many lines before and after each found line a search hands over as context.
 struct ContextSize {
   std::size_t before = 0;
@@ -71,6 +79,12 @@ class ReportSink {
   // Adds a line shown beside a found line; comes only when the search was asked for context,
   // and a sink that shows none leaves it.
   virtual void addContext(const ContextLine&) {}
+  // True for a sink that wants addNulCut; the search looks for such NULs only then, since
+  // looking takes a pass over every row's text.
+  virtual bool wantsNulCuts() const { return false; }
+  // A NUL ended a row's text while more of the value followed it, and the row's lines were
+  // still wanted: once a row, after its found and context lines.
+  virtual void addNulCut(const NulCut&) {}
   // The search has ended, done or failed, and nothing more comes: the sink completes what it
   // shows (a stream writes out what it holds, a window takes the last lines and ends its
   // report).

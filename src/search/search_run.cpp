@@ -1,5 +1,7 @@
 #include "search/search_run.h"
 
+#include <optional>
+
 #include "search/line_matcher.h"
 #include "search/object_query.h"
 #include "search/report_line.h"
@@ -66,11 +68,17 @@ SearchSummary runSearch(SearchDatabase& database, RequestSource& source, ReportS
     sink.addContext({row, database.columnText(1), n, line});
   };
   RowSearch lines(matcher, found, beside, context);
+  const bool nulCuts = sink.wantsNulCuts();
+  if (nulCuts) lines.watchNuls();
   std::size_t foundBefore = 0;
   database.readRows(
       2, [&lines](std::string_view piece, bool last) { lines.add(piece, last); },
       [&] {
-        lines.finish();
+        if (nulCuts) [[unlikely]] {
+          if (const std::optional<std::size_t> cut = database.cutAtNul(2)) lines.cutAtNul(*cut);
+        }
+        if (const std::optional<std::size_t> nul = lines.finish()) [[unlikely]]
+          sink.addNulCut({row, database.columnText(1), *nul});
         if (summary.foundLines > foundBefore) ++summary.rowsWithFound;
         ++row;
         foundBefore = summary.foundLines;

@@ -26,6 +26,8 @@ class Backend {
   virtual std::string unavailable() const { return {}; }
   // A server value that names a closed port, for a server backend.
   virtual std::string unreachableServer() const { return {}; }
+  // A server value that names `port` on the loopback address, for a server backend.
+  virtual std::string serverAt(int /*port*/) const { return {}; }
   // A second database that the request's login reaches, empty and apart from the fixture
   // database; empty where the backend has none.
   virtual std::string otherDatabase() const { return {}; }

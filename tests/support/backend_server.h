@@ -44,7 +44,10 @@ class ServerBackend : public Backend {
   }
   std::string otherDatabase() const override { return variable("OTHER_DATABASE"); }
   // Port 9 (discard) is closed on a test machine.
-  std::string unreachableServer() const override { return "127.0.0.1" + portJoin_ + "9"; }
+  std::string unreachableServer() const override { return serverAt(9); }
+  std::string serverAt(int port) const override {
+    return "127.0.0.1" + portJoin_ + std::to_string(port);
+  }
 
  private:
   std::string variable(const char* name) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,11 @@ class MemoryDatabase : public isci::SearchDatabase {
       at += length;
     }
   }
+  std::optional<std::size_t> cutAtNul(int number) override {
+    const auto cut = cutsAtNul.find(current_);
+    if (number != 2 || cut == cutsAtNul.end()) return std::nullopt;
+    return cut->second;
+  }
   void closeStatement() override {
     calls.push_back("close");
     failIf(Step::CloseStatement, "close");
@@ -85,6 +91,9 @@ class MemoryDatabase : public isci::SearchDatabase {
   // learns of the end only after a piece does not.
   std::vector<std::size_t> pieceLengths;
   bool markLast = true;
+  // The rows (from 1) whose text the database cut at a NUL itself, as a driver's short character
+  // columns are, and the NUL's place: what cutAtNul answers for the text's column.
+  std::map<std::size_t, std::size_t> cutsAtNul;
 
  private:
   std::string_view value(int number) const {
