@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
@@ -35,24 +36,27 @@ QRectF everywhere(const QTextDocument& document) {
 
 bool breakableSpace(QChar c) { return c.isSpace() && c.decompositionTag() != QChar::NoBreak; }
 
-// Ends `line`, filled anywhere up to `width`, at its last break opportunity instead, where it
-// does not end at one already and has one. `text` is the block's. As in Qt's own layout, a line
-// may end where a line break is allowed and after a run of breakable spaces.
-void endAtWordBoundary(QTextLine& line, const QString& text, qreal width) {
-  const int from = line.textStart();
-  const int next = from + line.textLength();
-  if (next >= text.size()) return;
-  // The character after the line is the context that decides whether the line may end there.
-  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.constData() + from, next - from + 1);
-  const auto mayEndAt = [&](int at) {
-    if (breakableSpace(text[at - 1]) && !breakableSpace(text[at])) return true;
-    breaks.setPosition(at - from);
+// The block's text that the layout reads at a time around the line it lays out; taking the
+// whole block's at once would cost the step that shows its first lines its whole length.
+constexpr int kTextWindow = 64 * 1024;
+
+// True when a line, filled anywhere, ends within a word although it has a break opportunity
+// before that; Qt's own wrapping ends such a line at the opportunity. `line` is the line's text
+// and the character after it, which decides whether the line may end there. As in Qt's layout,
+// a line may end where a line break is allowed and after breakable spaces.
+bool endsInAWordAfterABreak(QStringView line) {
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line.data(), line.size());
+  const auto mayEndAt = [&](qsizetype at) {
+    if (breakableSpace(line[at - 1]) && !breakableSpace(line[at])) return true;
+    breaks.setPosition(at);
     return breaks.isAtBoundary();
   };
-  if (mayEndAt(next)) return;
-  for (int at = next - 1; at > from; --at) {
-    if (mayEndAt(at)) return line.setNumColumns(at - from, width);
+  const qsizetype next = line.size() - 1;
+  if (mayEndAt(next)) return false;
+  for (qsizetype at = next - 1; at > 0; --at) {
+    if (mayEndAt(at)) return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -73,17 +77,18 @@ QRectF PaneLayout::blockBoundingRect(const QTextBlock& block) const {
   return QPlainTextDocumentLayout::blockBoundingRect(block);
 }
 
-void PaneLayout::begin(const QTextBlock& block) {
+void PaneLayout::begin(QTextBlock block) {
   const QTextDocument& doc = *document();
   QTextLayout* layout = block.layout();
   std::erase_if(growing_, [layout](const Growing& g) { return g.layout == layout; });
 
-  // Filling each line anywhere costs the line's own length; the word boundary is looked for
-  // within the line afterwards.
-  QTextOption option = doc.defaultTextOption();
-  const bool wordBoundaries = option.wrapMode() != QTextOption::WrapAnywhere;
-  option.setWrapMode(QTextOption::WrapAnywhere);
-  layout->setTextOption(option);
+  // Filling a line anywhere costs the line's own length. Qt's wrapping at a word boundary also
+  // goes through the word that does not fit, to its end: a line is wrapped that way only when
+  // it has a boundary to end at, so that a long word is gone through once, not once a line.
+  const QTextOption option = doc.defaultTextOption();
+  QTextOption anywhere = option;
+  anywhere.setWrapMode(QTextOption::WrapAnywhere);
+  layout->setTextOption(anywhere);
   // The width the plain layout gives a line: the view's, which the frame has while lines wrap.
   const qreal viewWidth = frameBoundingRect(nullptr).width();
   qreal width = viewWidth > 0 ? viewWidth : qreal(INT_MAX);
@@ -95,16 +100,16 @@ void PaneLayout::begin(const QTextBlock& block) {
   // A view that draws the lines laid out so far would otherwise drop the shaped text after it.
   layout->setCacheEnabled(true);
   layout->beginLayout();
-  growing_.push_back({block, layout, block.position(), block.position() + block.length(),
-                      block.text(), width, wordBoundaries});
-  if (step(growing_.back()))
+  growing_.push_back(
+      {layout, block.position(), block.position() + block.length(), width, option, anywhere});
+  if (step(growing_.back(), block))
     growing_.pop_back();
   else
     steps_.start();
   if (doc.lineCount() != linesBefore) emit documentSizeChanged(documentSize());
 }
 
-bool PaneLayout::step(Growing& g) {
+bool PaneLayout::step(Growing& g, QTextBlock block) {
   const qreal margin = document()->documentMargin();
   QElapsedTimer spent;
   spent.start();
@@ -117,56 +122,89 @@ bool PaneLayout::step(Growing& g) {
     }
     line.setLeadingIncluded(true);
     line.setLineWidth(g.width);
-    if (g.wordBoundaries) endAtWordBoundary(line, g.text, g.width);
+    const int next = line.textStart() + line.textLength();
+    if (g.option.wrapMode() != QTextOption::WrapAnywhere && next < block.length() - 1 &&
+        endsInAWordAfterABreak(textOf(g, block, line.textStart(), next + 1))) {
+      g.layout->setTextOption(g.option);
+      line.setLineWidth(g.width);
+      g.layout->setTextOption(g.anywhere);
+    }
     line.setPosition(QPointF(margin, g.height));
     g.height += line.height();
     if (line.leading() < 0) g.height += std::ceil(line.leading());
+    // The block's first line takes Qt's preparation of the whole block, which no slice can
+    // shorten; the slice that shows the first lines is counted from there.
+    if (made == 1) spent.restart();
     if (made % kLinesBetweenLooks == 0 && spent.elapsed() >= kStepMilliseconds) break;
   }
-  if (done) finish(g);
+  if (done) {
+    // Frees the shaped text, as the plain layout does once a block is laid out.
+    g.layout->setCacheEnabled(false);
+    g.layout->endLayout();
+    g.layout->setTextOption(g.option);
+  }
   g.lines = g.layout->lineCount();
-  g.block.setLineCount(g.lines);
+  block.setLineCount(g.lines);
   return done;
 }
 
-void PaneLayout::finish(Growing& g) {
-  // Frees the shaped text, as the plain layout does once a block is laid out.
-  g.layout->setCacheEnabled(false);
-  g.layout->endLayout();
+QStringView PaneLayout::textOf(Growing& g, const QTextBlock& block, int from, int to) {
+  if (from < g.windowStart || to > g.windowStart + g.window.size()) {
+    QTextCursor window(block);
+    window.setPosition(block.position() + from);
+    window.setPosition(
+        block.position() + std::min(block.length() - 1, std::max(to, from + kTextWindow)),
+        QTextCursor::KeepAnchor);
+    g.window = window.selectedText();
+    g.windowStart = from;
+  }
+  return QStringView(g.window).mid(from - g.windowStart, to - from);
+}
+
+QTextBlock PaneLayout::blockOf(const Growing& g, int shift) const {
+  const QTextBlock block = document()->findBlock(g.start + shift);
+  if (!block.isValid() || block.layout() != g.layout || block.position() != g.start + shift ||
+      block.length() != g.end - g.start)
+    return {};
+  return block;
 }
 
 void PaneLayout::stepFirst() {
   if (growing_.empty()) return steps_.stop();
   Growing& g = growing_.front();
-  // Laid out afresh meanwhile, as a new width does by clearing every block's lines.
-  if (g.layout->lineCount() != g.lines) {
-    g.layout->setCacheEnabled(false);
+  const QTextBlock block = blockOf(g, 0);
+  // Laid out afresh meanwhile, as a new width has every block laid out.
+  if (!block.isValid() || g.layout->lineCount() != g.lines) {
+    if (block.isValid()) g.layout->setCacheEnabled(false);
     growing_.erase(growing_.begin());
     return;
   }
   const QTextDocument& doc = *document();
   const int linesBefore = doc.lineCount();
-  if (step(g)) growing_.erase(growing_.begin());
+  if (step(g, block)) growing_.erase(growing_.begin());
   if (doc.lineCount() != linesBefore) emit documentSizeChanged(documentSize());
   emit update(everywhere(doc));
 }
 
-void PaneLayout::forgetTouched(int from, int charsRemoved) {
-  std::erase_if(growing_, [&](Growing& g) {
+void PaneLayout::forgetTouched(int from, int charsRemoved, int charsAdded) {
+  std::erase_if(growing_, [&](const Growing& g) {
     if (from >= g.end) return false;  // a change after the block, such as a report's next lines
-    // A change before the block leaves it whole but moves it: it is laid out afresh when next
-    // shown. A change in it has replaced or removed it, and the plain layout clears what is left.
+    // A change before the block moves it: it is laid out afresh when next shown. One that
+    // reaches into it has replaced or removed it, and the plain layout clears what is left.
     if (from + charsRemoved < g.start) {
-      finish(g);
-      g.block.clearLayout();
-      g.block.setLineCount(1);
+      QTextBlock block = blockOf(g, charsAdded - charsRemoved);
+      if (block.isValid()) {
+        g.layout->setCacheEnabled(false);
+        block.clearLayout();
+        block.setLineCount(1);
+      }
     }
     return true;
   });
 }
 
 void PaneLayout::documentChanged(int from, int charsRemoved, int charsAdded) {
-  forgetTouched(from, charsRemoved);
+  forgetTouched(from, charsRemoved, charsAdded);
   QTextDocument& doc = *document();
   QTextBlock changed = doc.findBlock(from);
   // Within one block, the plain layout lays the block out again at once; a long one is left to

@@ -3,6 +3,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QString>
 #include <QTextBlock>
+#include <QTextOption>
 #include <QTimer>
 #include <vector>
 
@@ -12,11 +13,12 @@ class QTextLayout;
 namespace isci {
 
 // The result pane's layout. Qt wraps a line that has no break opportunity at a cost that grows
-// with the square of the line's length, in one step that shuts the event loop out; this layout
-// lays out a long line itself, a bounded slice of lines at each turn of the loop, at a cost that
-// grows with its length, breaking it where Qt's WrapAtWordBoundaryOrAnywhere does: at a word
-// boundary where a wrapped line has one, anywhere where it has none. Shorter lines are laid out
-// by the plain layout.
+// with the square of the line's length, in one step that shuts the event loop out. This layout
+// lays out a long line itself, breaking it where Qt's WrapAtWordBoundaryOrAnywhere does (at a
+// word boundary where a wrapped line has one, anywhere where it has none) at a cost that grows
+// with the line's length: one step that prepares the whole line, as Qt does for any line it
+// shows, then a bounded slice of lines at each turn of the loop. Shorter lines are laid out by
+// the plain layout.
 class PaneLayout : public QPlainTextDocumentLayout {
  public:
   explicit PaneLayout(QTextDocument* document);
@@ -28,27 +30,32 @@ class PaneLayout : public QPlainTextDocumentLayout {
   void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
  private:
-  // A long block partly laid out, with its place in the document and its text as they stood
-  // when its layout began.
+  // A long block partly laid out, found by its layout and its place in the document as it stood
+  // when its layout began; its handle is not kept, as it may outlive the block.
   struct Growing {
-    QTextBlock block;
     QTextLayout* layout;
     int start;
     int end;
-    QString text;
     qreal width;
-    bool wordBoundaries;
+    QTextOption option;    // the document's
+    QTextOption anywhere;  // the same, wrapping anywhere
     int lines = 0;
     qreal height = 0;
+    QString window = {};  // a stretch of the block's text, from windowStart on
+    int windowStart = 0;
   };
 
   bool laysOut(const QTextBlock& block) const;
-  void begin(const QTextBlock& block);
-  // Lays out lines for a bounded time; true once the block is laid out whole.
-  bool step(Growing& growing);
-  void finish(Growing& growing);
+  void begin(QTextBlock block);
+  // Lays out lines of `block` for a bounded time; true once it is laid out whole.
+  bool step(Growing& growing, QTextBlock block);
+  // The text of `block` from `from` to `to`, counted in the block, out of the window.
+  static QStringView textOf(Growing& growing, const QTextBlock& block, int from, int to);
+  // The block `growing` lays out, `shift` characters on from where it was; none when that block
+  // is gone or changed.
+  QTextBlock blockOf(const Growing& growing, int shift) const;
   void stepFirst();
-  void forgetTouched(int from, int charsRemoved);
+  void forgetTouched(int from, int charsRemoved, int charsAdded);
 
   std::vector<Growing> growing_;
   QTimer steps_;
