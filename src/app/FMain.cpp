@@ -68,6 +68,7 @@ TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
   fResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   fResult->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   fResult->setTabChangesFocus(true);
+  // A found line of megabytes would otherwise hold the window up for minutes as Qt wraps it.
   isci::usePaneLayout(*fResult);
 
   Panel1 = new QFrame(this);
