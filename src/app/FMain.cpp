@@ -25,6 +25,7 @@
 #include "app/background_search.h"
 #include "app/error_display.h"
 #include "app/form_request_source.h"
+#include "app/pane_layout.h"
 #include "search/cancel_loop.h"
 #include "search/search_run.h"
 #include "search/start_up.h"
@@ -67,6 +68,8 @@ TForm1::TForm1(isci::ErrorDisplay& errors, QWidget* parent) : QWidget(parent) {
   fResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   fResult->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   fResult->setTabChangesFocus(true);
+  // A found line of megabytes would otherwise hold the window up for minutes as Qt wraps it.
+  isci::usePaneLayout(*fResult);
 
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
