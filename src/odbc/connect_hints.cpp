@@ -63,7 +63,11 @@ std::optional<std::string_view> elementOf(std::string_view server, std::string_v
   return std::nullopt;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out.append(text).push_back('"');
+  return out;
+}
 
 std::string needsHostPort(std::string_view example) {
   return "FreeTDS needs host,port, e.g. " + std::string(example) + ".";
